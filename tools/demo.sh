@@ -454,6 +454,9 @@ describe_output() {
         leaderzonemove) what="the folder of the workbooks of the moved leader's record, zone B1" ;;
         dbfcodepage.trmdoc) what="the example document whose record was renamed with characters the DBF cannot hold" ;;
         leaderzonemove.trmdoc) what="the leader document whose leader was moved from zone D4 to B1, its record's zone with it" ;;
+        leadercopyzone) what="the folder of the workbooks of the copied leader's record, zone B1" ;;
+        leadercopyzone.trmdoc) what="the leader document whose leader was copied from D4 to B1 and erased, its record's zone B1" ;;
+        leaderlift.trmdoc) what="the leader document whose leader was moved by 120,120,5 and stayed in the drawing's plane" ;;
         posalignshort.trmdoc) what="the leaders' document whose balloons were aligned along a line and a rectangle too short for them" ;;
         answers) what="the folder of the exports of the typed answers" ;;
         example_style.ssf) what="the specification style saved as a style file" ;;
@@ -925,6 +928,32 @@ zones = sorted({str(cell.value) for sheet in openpyxl.load_workbook(sys.argv[1])
 print("   the moved leader'"'"'s record in the workbook: zone %s" % ", ".join(zones))
 sys.exit(zones != ["B1"])' "$dir/leaderzonemove/spc_simple1.xlsx" ||
         { echo "demo: the workbook of the moved leader does not say B1" >&2; exit 1; }
+    # The leader copied and the leader copied from erased, on another copy, its workbooks in a
+    # folder of their own, read back with openpyxl.
+    cp "$dir/leaderzone.trmdoc" "$dir/leadercopyzone.trmdoc"
+    rm -rf "$dir/leadercopyzone"
+    mkdir -p "$dir/leadercopyzone"
+    TRM_DOCUMENTS_DIR="$dir/leadercopyzone" demo_step inventor leadercopyzone.trmdoc leadercopyzone.trms \
+        "the leader in D4 copied to B1 and erased: its record's zone is B1, D4 with both, B1 after the erase, through its undo"
+    TRM_DOCUMENTS_DIR="$dir/leadercopyzone" demo_step inventor leadercopyzone.trmdoc leadercopyzonereopen.trms \
+        "opened again, a copy back in D4 made, erased, the erase and the copy undone: the record's zone is B1"
+    /usr/bin/python3 -c 'import openpyxl, sys
+zones = sorted({str(cell.value) for sheet in openpyxl.load_workbook(sys.argv[1]) for row in sheet.iter_rows()
+                for cell in row if str(cell.value) in ("B1", "D4", "B1, D4")})
+print("   the copy'"'"'s record in the workbook: zone %s" % ", ".join(zones))
+sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
+        { echo "demo: the workbook of the copied leader does not say B1" >&2; exit 1; }
+    # A leader moved off the drawing's plane on another copy: stored in the plane, the document
+    # reads back as it was stored and a session that moves it by nothing saves the same bytes.
+    cp "$dir/leaderzone.trmdoc" "$dir/leaderlift.trmdoc"
+    demo_step inventor leaderlift.trmdoc leaderlift.trms \
+        "the leader moved by 120,120,5: it stands at 170,220 in the drawing's plane"
+    local lifted
+    lifted=$(cksum < "$dir/leaderlift.trmdoc")
+    demo_step inventor leaderlift.trmdoc leaderliftagain.trms \
+        "opened again and moved by nothing: the document keeps the bytes it was stored with"
+    [ "$(cksum < "$dir/leaderlift.trmdoc")" = "$lifted" ] ||
+        { echo "demo: the leader moved off the plane was read back other than it was stored" >&2; exit 1; }
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.
     # Link file in the position editor on a copy of the leaders' document.
     cp "$dir/positions.trmdoc" "$dir/linkinv.trmdoc"

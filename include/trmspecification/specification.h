@@ -3,6 +3,8 @@
 // and `CSpecification` with the slot order of its operations.
 #pragma once
 
+#include <vector>
+
 #include "tmtyp/ids.h"
 #include "tmtyp/objbase.h"
 #include "tmtyp/stream.h"
@@ -323,6 +325,20 @@ public:
     // The leader content refreshed from the records it names; always 1.
     INT RefreshContentItems(SpcRecordContent& content);
 
+    // A record's zone as the leaders' contents give it, `contents` walked as the specification
+    // walks its own (the last one added first): the zone of each item naming the record, with its
+    // sheet where the style shows it, joined by commas, compacted where the style sorts zones.
+    // The one composition of a record's zone, for the updates and for the check of the leaders.
+    TrmStringW LeaderZoneText(INT recordId, const std::vector<SpcRecordContent>& contents);
+    // Whether records take their zones from their leaders alone: the style fills zones and
+    // the update clears them first.
+    bool ZonesFollowLeaders();
+    // The records a leader's content names; empty when it has none.
+    SpcIdList LeaderRecordIds(const TRMVariant& leaderId);
+    // The zones of these records composed again from every leader's content: after a leader that
+    // names them was added, moved or erased.
+    void ApplyLeaderZones(const SpcIdList& records);
+
     // Export: the driver that lays the specification out into an exporter's pages and lines,
     // the line records of one record, the title-field step and the Group type B filter.
     bool ExportTo(ISpecificationExport* exporter);
@@ -415,7 +431,8 @@ private:
     INT ApplyLinkEntry(INT recordId, const SpcLinkEntry& entry);
     INT StoreRecordInLinkEntry(SpcLinkEntry& entry);
     void ResolveLinkName(INT recordId, TrmStringW& name, TrmStringW& mark, INT& execution);
-    void AddLeaderZones(const SpcRecordContent& content, bool zonesFromLeaders, bool withSheet);
+    void MarkRecordsOnLeader(const SpcRecordContent& content, SpcIdList& named);
+    std::vector<SpcRecordContent> RecordContents();
     void PrepareRecordForUpdate(CRecord* record, bool zonesFromLeaders, bool onlyLeaderZones);
     bool RemoveLostRecords();
     void NormalizeZones(const SpcIdList* only);

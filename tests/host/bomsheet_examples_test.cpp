@@ -683,6 +683,60 @@ TEST_F(BomsheetExamples, AMovedLeadersRecordTakesTheZoneOfItsNewPlace) {
     EXPECT_EQ(fresh, "B1");
 }
 
+// A leader copied and the leader copied from erased, where the document keeps the specification:
+// the record's zone is the zone at the copy's point (B1), not the erased leader's (D4), after the
+// copy, the erase, its undo and the erase again (each checked as it plays), in the workbook read
+// back with openpyxl, and after the document is opened again, a copy back at D4 made, erased,
+// and undone.
+TEST_F(BomsheetExamples, ACopysRecordTakesTheZoneOfTheCopyWhenTheLeaderCopiedIsErased) {
+    ASSERT_EQ(PlayInTurn({"leaderzone.trms", "leadercopyzone.trms"}, trm::kInventorHost, "leadercopyzone.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    for (const char* played : {"copied and erased", "reopened, copied back, erased and undone"}) {
+        SCOPED_TRACE(played);
+        if (std::string(played) != "copied and erased") {
+            NewProcess();
+            ASSERT_EQ(Play("leadercopyzonereopen.trms", trm::kInventorHost, "leadercopyzone.trmdoc"), 0) << m_err.str();
+        }
+        const std::string values = WorkbookValues(TempDir());
+        EXPECT_NE(values.find("\nB1\n"), std::string::npos) << values;
+        EXPECT_EQ(values.find("D4"), std::string::npos) << values;
+    }
+}
+
+// A leader moved off the drawing's plane (a move with a z offset) stays in the plane, so the
+// document it was saved in reads back as it was stored: opened again and saved unchanged, it
+// keeps its bytes; the other host kind reads the same leader.
+TEST_F(BomsheetExamples, ALeaderMovedOffThePlaneIsStoredInThePlane) {
+    ASSERT_EQ(PlayInTurn({"leaderzone.trms"}, trm::kInventorHost, "leaderlift.trmdoc", nullptr), std::vector<int>{0})
+        << m_err.str();
+    const auto bytes = [&] {
+        std::ifstream file(TempDir() + "/leaderlift.trmdoc", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    NewProcess();
+    ASSERT_EQ(PlayText("command move last 120,120,5\n", trm::kInventorHost, "leaderlift.trmdoc"), 0) << m_err.str();
+    const std::string moved = bytes();
+    for (trm::HostIdentity host : {trm::kInventorHost, trm::kDwgHost}) {
+        NewProcess();
+        TmGePoint3d origin(0, 0, -1);
+        ASSERT_EQ(PlayText("command move last 0,0,0\n", host, "leaderlift.trmdoc",
+                           [&](ITmDocument& document) {
+                               // The leader, the last object: its first grip is its point.
+                               TrmArray<TmGePoint3d> grips;
+                               auto* leader = dynamic_cast<ITmEntity*>(document.objectAt(document.objectCount() - 1));
+                               if (leader && SUCCEEDED(leader->GetGripPoints(grips, 0)) && grips.GetSize() > 0)
+                                   origin = grips.GetAt(0);
+                           }),
+                  0)
+            << m_err.str();
+        EXPECT_EQ(origin, TmGePoint3d(170, 220, 0));
+        if (host == trm::kInventorHost) {
+            EXPECT_TRUE(bytes() == moved) << "a move by nothing after the read changed the document";
+        }
+    }
+}
+
 // A session that only draws a leader document changes nothing in it: the leaders' stored sizes
 // are those they are drawn with, so the file keeps its bytes, and a read-only copy is no failure.
 TEST_F(BomsheetExamples, DrawingALeaderDocumentChangesNothing) {

@@ -134,7 +134,7 @@ HRESULT CTmSpcLeader::GetOriginPoint(TmGePoint3d& point) {
 
 HRESULT CTmSpcLeader::SetOriginPoint(const TmGePoint3d& point) {
     writeEnabled();
-    m_origin = point;
+    m_origin = OnDrawingPlane(point);
     return S_OK;
 }
 
@@ -145,7 +145,7 @@ HRESULT CTmSpcLeader::GetShelfPoint(TmGePoint3d& point) {
 
 HRESULT CTmSpcLeader::SetShelfPoint(const TmGePoint3d& point) {
     writeEnabled();
-    m_shelf = point;
+    m_shelf = OnDrawingPlane(point);
     return S_OK;
 }
 
@@ -445,8 +445,8 @@ bool CTmSpcLeader::FollowMove(CSpecification* specification) {
 
 HRESULT CTmSpcLeader::TransformBy(const TmGeMatrix3d& matrix) {
     writeEnabled();
-    m_origin.transformBy(matrix);
-    m_shelf.transformBy(matrix);
+    m_origin = OnDrawingPlane(m_origin.transformBy(matrix));
+    m_shelf = OnDrawingPlane(m_shelf.transformBy(matrix));
     TellOwnerOfMove();
     return S_OK;
 }
@@ -464,11 +464,11 @@ HRESULT CTmSpcLeader::MoveGripPoints(const TrmArray<INT>& indexes, const TmGeVec
     writeEnabled();
     const INT index = indexes.GetAt(0);
     if (index == 0) {
-        m_origin += offset;
+        m_origin = OnDrawingPlane(m_origin + offset);
         if (GetOriginMark() == kOriginNoLine)
             m_shelf = m_origin;
     } else if (index == 1) {
-        m_shelf += offset;
+        m_shelf = OnDrawingPlane(m_shelf + offset);
     }
     TellOwnerOfMove();
     return S_OK;
@@ -635,6 +635,8 @@ bool CTmSpcLeader::AddToSpecification(CSpecification* specification) {
     SyncWithSpecification(specification, 1);
     if (matched)
         SyncWithSpecification(specification, 0);
+    // A copy's records show its zone beside those of the leaders they were on already.
+    specification->ApplyLeaderZones(specification->LeaderRecordIds(TRMVariant(getWorkID())));
     m_boundLeaderId = getWorkID();
     return true;
 }

@@ -51,6 +51,13 @@ inline constexpr INT kHeadBalloon = 2;
 inline constexpr INT kHeadNotchedShelf = 3;
 inline constexpr INT kOriginNoLine = 2;
 
+// A leader lies in the drawing's plane: each point it takes (a pick, a move, a grip, a file) is
+// laid onto the plane, so that what it stores is what it reads back.
+inline TmGePoint3d OnDrawingPlane(TmGePoint3d point) {
+    point.z = 0;
+    return point;
+}
+
 // The fields a record snapshot keeps.
 inline constexpr INT kSnapshotFields[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 22, 23, 25, 26, 999};
 

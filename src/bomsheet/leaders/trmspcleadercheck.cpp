@@ -2,10 +2,13 @@
 // at its points, and the size it stores is the size a drawing now gives it, so that reading and
 // drawing the document change nothing.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "specification/speccheck.h"
 #include "specification/tmspecification.h"
 #include "tmtyp/invariants.h"
+#include "tmtyp/objmanager.h"
 #include "trmspcleader.h"
 #include "trmspecification/spcentity.h"
 #include "win/text.h"
@@ -24,6 +27,53 @@ CSpecification* RecordingSpecification(CTmSpcLeader& leader) {
     }
     ITmDocument* document = leader.GetLeaderDocument();
     return document ? ReadStoredSpecification(*document) : nullptr;
+}
+
+CTmSpcLeader* LeaderInDrawing(const TRMVariant& id) {
+    ITmObject* object = gpTmObjManager && id.GetType() == TRMVT_WORKID ? gpTmObjManager->getObject(id.ToWorkID()) : nullptr;
+    return dynamic_cast<CTmSpcLeader*>(object);
+}
+
+bool NamesAnyOf(CSpecification& specification, const SpcRecordContent& content, const SpcIdList& records) {
+    for (INT i = 0; i < content.Items.GetSize(); ++i) {
+        if (records.Contains(specification.GetItemRecordId(content, i)))
+            return true;
+    }
+    return false;
+}
+
+// The zone each record of the leader keeps is the one the leaders in the drawing that name it
+// give it where they stand now, composed as the specification composes it: a leader gone from
+// the drawing gives none.
+void CheckRecordZones(CTmSpcLeader& leader, CSpecification& specification, TmInvariantReport& report) {
+    const SpcIdList records = specification.LeaderRecordIds(TRMVariant(leader.getWorkID()));
+    if (records.GetSize() == 0 || !specification.ZonesFollowLeaders())
+        return;
+    std::vector<SpcRecordContent> contents;
+    SpcRecordContent content;
+    for (INT position = specification.GetFirstRecordContentPosition(); position;) {
+        specification.GetNextRecordContent(position, content);
+        CTmSpcLeader* other = LeaderInDrawing(content.LeaderId);
+        if (!other || !NamesAnyOf(specification, content, records))
+            continue;
+        SpcRecordContent now;
+        now.LeaderId = content.LeaderId;
+        now.Items = content.Items;
+        other->ComputeZones(now);
+        contents.push_back(now);
+    }
+    for (INT i = 0; i < records.GetSize(); ++i) {
+        IRecord* record = specification.GetRecord(records.GetAt(i));
+        TRMVariant kept;
+        if (record)
+            record->GetField(kSpcFieldZone, kept);
+        const TrmStringW expected = specification.LeaderZoneText(records.GetAt(i), contents);
+        if (kept.ToText() != expected)
+            report.Broken("its record's zone is the zone at its point",
+                          "record " + std::to_string(records.GetAt(i)) + ": the record keeps \"" +
+                              trm::ToUtf8(kept.ToText().GetString()) + "\", its leaders' points give \"" +
+                              trm::ToUtf8(expected.GetString()) + "\"");
+    }
 }
 
 void CheckLeader(ITmObject& object, TmInvariantReport& report) {
@@ -48,6 +98,7 @@ void CTmSpcLeader::CheckInvariants(TmInvariantReport& report) {
             specification->Release();
         return;
     }
+    CheckRecordZones(*this, *specification, report);
     specification->Release();
     SpcRecordContent now;
     ComputeZones(now);

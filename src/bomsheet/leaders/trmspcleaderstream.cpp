@@ -300,11 +300,9 @@ void CTmSpcLeader::ApplyOldParameters(const LoadedBlock& block) {
 
 void CTmSpcLeader::ApplyLoaded(const LoadedBlock& block) {
     m_savedDocumentId = block.takeDocumentId ? GetLeaderDocumentId() : trmWorkID(block.documentGuid);
-    m_origin = block.origin;
-    m_shelf = block.shelf;
-    // Leaders lie in the drawing plane.
-    m_origin.z = 0;
-    m_shelf.z = 0;
+    // One stored off the plane (by an older version) is laid onto it.
+    m_origin = OnDrawingPlane(block.origin);
+    m_shelf = OnDrawingPlane(block.shelf);
     m_marginX = block.marginX;
     m_marginY = block.marginY;
     m_attachedId = block.attachedId;

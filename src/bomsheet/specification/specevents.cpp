@@ -144,6 +144,23 @@ void ItemCountsFromRecords(CSpecification* specification) {
     }
 }
 
+// Where the document keeps the specification, an erased leader's content goes with it and its
+// records' zones are composed again from the leaders left; the specification is stored back, so
+// that the erase's undo brings both back. A leader without a content (one whose placement was
+// cancelled) leaves the document's specification as it is.
+void ForgetErasedLeader(const trmWorkID& id) {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getDocumentOf(id) : nullptr;
+    CTmSpecification* specification = document ? TRM_GetDocSpecificationWithoutCreate(document) : nullptr;
+    if (!specification)
+        return;
+    const SpcIdList records = specification->LeaderRecordIds(TRMVariant(id));
+    if (specification->RemoveRecordContent(TRMVariant(id))) {
+        specification->ApplyLeaderZones(records);
+        specification->StoreInDocument(1);
+    }
+    specification->Release();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -288,6 +305,7 @@ HRESULT CTmEventsSink::onObjectErasing(const trmWorkID& id, INT a, INT b) {
     if (!leader)
         return 1;
     if (IsDocumentSpecificationMode()) {
+        ForgetErasedLeader(id);
         leader->Release();
         return S_OK;
     }
@@ -304,6 +322,7 @@ HRESULT CTmEventsSink::onObjectErasing(const trmWorkID& id, INT a, INT b) {
         return 1;
     }
     owner->writeEnabled();
+    const SpcIdList records = specification->LeaderRecordIds(TRMVariant(id));
     specification->RemoveRecordContent(TRMVariant(id));
     specification->RemoveLinkEntry(TRMVariant(leader->GetAttachedObjectId()));
     for (INT i = 0; i < leader->GetItemCount(); ++i) {
@@ -318,6 +337,7 @@ HRESULT CTmEventsSink::onObjectErasing(const trmWorkID& id, INT a, INT b) {
             project->recordRemoved(ownerId, item.RecordId);
         }
     }
+    specification->ApplyLeaderZones(records);
     project->Release();
     specification->Release();
     owner->Release();

@@ -212,26 +212,86 @@ INT CSpecification::StoreRecordInLinkEntry(SpcLinkEntry& entry) {
     return 1;
 }
 
-void CSpecification::AddLeaderZones(const SpcRecordContent& content, bool zonesFromLeaders, bool withSheet) {
+// The records a content names are on a leader; `named` gathers them.
+void CSpecification::MarkRecordsOnLeader(const SpcRecordContent& content, SpcIdList& named) {
     for (INT i = 0; i < content.Items.GetSize(); ++i) {
-        CRecord* record = Find(GetItemRecordId(content, i));
+        const INT recordId = GetItemRecordId(content, i);
+        CRecord* record = Find(recordId);
         if (!record)
             continue;
-        TrmStringW zone;
-        if (zonesFromLeaders && content.GetZone(i, zone)) {
-            if (withSheet && content.SheetNumber > 0) {
+        SetFlags(record, FlagsOf(record) | kSpcRecordOnLeader);
+        named.AddUnique(recordId);
+    }
+}
+
+std::vector<SpcRecordContent> CSpecification::RecordContents() {
+    std::vector<SpcRecordContent> contents;
+    SpcRecordContent content;
+    for (INT position = GetFirstRecordContentPosition(); position;) {
+        GetNextRecordContent(position, content);
+        contents.push_back(content);
+    }
+    return contents;
+}
+
+TrmStringW CSpecification::LeaderZoneText(INT recordId, const std::vector<SpcRecordContent>& contents) {
+    const SpcStyleSettings settings = ReadStyleSettings(m_style);
+    TrmStringW text;
+    for (const SpcRecordContent& content : contents) {
+        for (INT i = 0; i < content.Items.GetSize(); ++i) {
+            TrmStringW zone;
+            if (GetItemRecordId(content, i) != recordId || !content.GetZone(i, zone))
+                continue;
+            if (settings.ShowZoneLocationSheet && content.SheetNumber > 0) {
                 TrmStringW withNumber;
                 withNumber.Format(u"%s %s %i", zone.GetString(), LoadModuleString(kSheetWord).GetString(), content.SheetNumber);
                 zone = withNumber;
             }
-            TrmStringW text = FieldOf(record, kSpcFieldZone).ToText();
             if (!text.IsEmpty() && !zone.IsEmpty())
                 text += u", ";
             text += zone.GetString();
-            if (!text.IsEmpty())
-                record->SetField(kSpcFieldZone, TRMVariant(text));
         }
-        SetFlags(record, FlagsOf(record) | kSpcRecordOnLeader);
+    }
+    TrmStringW compact;
+    if (settings.SortZones && CompactZoneList(text, compact))
+        return compact;
+    return text;
+}
+
+bool CSpecification::ZonesFollowLeaders() {
+    return ReadStyleSettings(m_style).AutofillZone != 0 && (m_behaviour & 2);
+}
+
+SpcIdList CSpecification::LeaderRecordIds(const TRMVariant& leaderId) {
+    SpcIdList records;
+    SpcRecordContent content;
+    if (GetRecordContent(leaderId, content)) {
+        for (INT i = 0; i < content.Items.GetSize(); ++i) {
+            if (Find(GetItemRecordId(content, i)))
+                records.AddUnique(GetItemRecordId(content, i));
+        }
+    }
+    return records;
+}
+
+// Where the update does not clear the zones first, the leaders' zones follow what the record
+// holds, as they always did.
+void CSpecification::ApplyLeaderZones(const SpcIdList& records) {
+    if (!ReadStyleSettings(m_style).AutofillZone)
+        return;
+    const std::vector<SpcRecordContent> contents = RecordContents();
+    const bool cleared = ZonesFollowLeaders();
+    for (INT i = 0; i < records.GetSize(); ++i) {
+        CRecord* record = Find(records.GetAt(i));
+        if (!record)
+            continue;
+        TrmStringW text = cleared ? TrmStringW() : FieldOf(record, kSpcFieldZone).ToText();
+        const TrmStringW zone = LeaderZoneText(records.GetAt(i), contents);
+        if (!text.IsEmpty() && !zone.IsEmpty())
+            text += u", ";
+        text += zone.GetString();
+        if (!text.IsEmpty() || cleared)
+            record->SetField(kSpcFieldZone, text.IsEmpty() ? TRMVariant() : TRMVariant(text));
     }
 }
 
@@ -351,10 +411,12 @@ INT CSpecification::UpdateFromDrawing(INT mode) {
     }
     for (INT i = m_linkEntries.GetSize() - 1; i >= 0; --i)
         SyncLinkEntry(*m_linkEntries.ElementAt(i));
+    SpcIdList named;
     for (INT i = m_recordContents.GetSize() - 1; i >= 0; --i) {
         const SpcRecordContent content = *m_recordContents.ElementAt(i);
-        AddLeaderZones(content, zonesFromLeaders, settings.ShowZoneLocationSheet != 0);
+        MarkRecordsOnLeader(content, named);
     }
+    ApplyLeaderZones(named);
     if ((m_behaviour & 1) && !RemoveLostRecords())
         return 0;
     if (zonesFromLeaders && settings.SortZones)
@@ -373,15 +435,12 @@ bool CSpecification::UpdateLinks(const trmWorkID& leaderId, const trmWorkID& obj
     SpcRecordContent content;
     if (!GetRecordContent(TRMVariant(leaderId), content))
         return true;
-    const SpcStyleSettings settings = ReadStyleSettings(m_style);
-    const bool zonesFromLeaders = settings.AutofillZone != 0;
-    SpcIdList touched;
+    const bool zonesFromLeaders = ReadStyleSettings(m_style).AutofillZone != 0;
     for (INT i = 0; i < content.Items.GetSize(); ++i) {
         const SpcLeaderItem item = content.Items.GetAt(i);
         CRecord* record = Find(item.RecordId);
         if (!record)
             continue;
-        touched.Add(item.RecordId);
         PrepareRecordForUpdate(record, zonesFromLeaders, true);
         SpcLinkEntry entry;
         if (item.ObjectId.GetType() == TRMVT_WORKID && !item.ObjectId.ToWorkID().IsNull() && GetLinkEntry(item.ObjectId, entry))
@@ -390,12 +449,10 @@ bool CSpecification::UpdateLinks(const trmWorkID& leaderId, const trmWorkID& obj
     SpcLinkEntry entry;
     if (GetLinkEntry(TRMVariant(objectId), entry))
         SyncLinkEntry(entry);
-    AddLeaderZones(content, zonesFromLeaders, settings.ShowZoneLocationSheet != 0);
-    if (zonesFromLeaders && settings.SortZones) {
-        for (INT i = 0; i < content.Items.GetSize(); ++i)
-            touched.AddUnique(GetItemRecordId(content, i));
-        NormalizeZones(&touched);
-    }
+    // The records' zones come from every leader that names them, not from this one alone.
+    SpcIdList named;
+    MarkRecordsOnLeader(content, named);
+    ApplyLeaderZones(named);
     return true;
 }
 

@@ -110,6 +110,8 @@ INT EditBomsheet(CSpecification* specification, SpcEditorParams* params, ISpcDlg
             return result;
     }
     bool openEditor = !params || params->LeaderId.IsEmpty();
+    const TRMVariant leaderId = params ? params->LeaderId : TRMVariant();
+    SpcIdList leaderRecords = specification && !openEditor ? specification->LeaderRecordIds(leaderId) : SpcIdList();
     if (!openEditor) {
         const PositionOutcome outcome = RunPositionDialog(specification, params, reactor);
         result = outcome.result;
@@ -119,6 +121,13 @@ INT EditBomsheet(CSpecification* specification, SpcEditorParams* params, ISpcDlg
         result = RunEditorWindow(specification, params, reactor);
     if (result == kEditedOk && specification && !UpdateThroughOwner(specification) && specification->GetOwnerId().IsNull())
         specification->UpdateFromDrawing(0);
+    // The records the leader named before and names now show the zones of the leaders they are on.
+    if (specification && !leaderId.IsEmpty()) {
+        const SpcIdList now = specification->LeaderRecordIds(leaderId);
+        for (INT i = 0; i < now.GetSize(); ++i)
+            leaderRecords.AddUnique(now.GetAt(i));
+        specification->ApplyLeaderZones(leaderRecords);
+    }
     if (params && !params->LeaderId.IsEmpty())
         SyncEditedLeader(specification, params->LeaderId);
     return result;

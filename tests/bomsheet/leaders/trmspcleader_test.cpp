@@ -3,6 +3,8 @@
 // interactive placement.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "leadertest.h"
 #include "specification/linkedfiles.h"
 #include "specification/specentity.h"
@@ -124,7 +126,50 @@ TEST_F(LeaderEntityTest, GripsAndTransforms) {
     move.setToTranslation(TmGeVector3d(0, 0, 3));
     leader->TransformBy(move);
     leader->GetOriginPoint(point);
-    EXPECT_EQ(point, TmGePoint3d(1, 2, 3));
+    EXPECT_EQ(point, TmGePoint3d(1, 2, 0));
+}
+
+// A leader lies in the drawing's plane: a point off it, from any door, is laid onto it, as the
+// reader lays a stored one; what a move stores is then what the next session reads.
+TEST_F(LeaderEntityTest, EveryPointALeaderTakesLiesInTheDrawingsPlane) {
+    TmGeMatrix3d lift;
+    lift.setToTranslation(TmGeVector3d(10, 20, 5));
+    TrmArray<INT> origin, shelf;
+    origin.Add(0);
+    shelf.Add(1);
+    const struct {
+        const char* door;
+        std::function<void(CTmSpcLeader*)> take;
+    } doors[] = {
+        {"set points", [](CTmSpcLeader* l) { l->SetOriginPoint(TmGePoint3d(1, 2, 7)), l->SetShelfPoint(TmGePoint3d(3, 4, -7)); }},
+        {"move", [&](CTmSpcLeader* l) { l->TransformBy(lift); }},
+        {"grips", [&](CTmSpcLeader* l) { l->MoveGripPoints(origin, TmGeVector3d(0, 0, 2)), l->MoveGripPoints(shelf, TmGeVector3d(1, 0, -2)); }},
+    };
+    for (const auto& door : doors) {
+        SCOPED_TRACE(door.door);
+        CTmSpcLeader* leader = NewLeader({1});
+        leader->SetOriginPoint(TmGePoint3d(50, 100, 0));
+        leader->SetShelfPoint(TmGePoint3d(80, 150, 0));
+        door.take(leader);
+        TmGePoint3d from, to;
+        leader->GetOriginPoint(from);
+        leader->GetShelfPoint(to);
+        EXPECT_EQ(from.z, 0.0);
+        EXPECT_EQ(to.z, 0.0);
+        TObjPtr<ITrmStream> stream;
+        ASSERT_EQ(trmCreateStream(&stream.p, 0), S_OK);
+        ASSERT_EQ(leader->Save(stream.p), S_OK);
+        CTmSpcLeader* read = NewLeader();
+        stream->seek(0, kTrmSeekStart);
+        ASSERT_EQ(read->Load(stream.p), S_OK);
+        TObjPtr<ITrmStream> again;
+        ASSERT_EQ(trmCreateStream(&again.p, 0), S_OK);
+        ASSERT_EQ(read->Save(again.p), S_OK);
+        TrmStringW first, second;
+        stream->toText(first);
+        again->toText(second);
+        EXPECT_TRUE(first == second) << "saved, read and saved again gives other bytes";
+    }
 }
 
 TEST_F(LeaderEntityTest, HiddenItemsMoveTheLeaderToTheUnplottedLayer) {

@@ -66,6 +66,31 @@ TEST_F(LeaderCheckTest, ARecordKeepingTheZoneItsLeaderLeftIsNamed) {
                                                        "keeps \"D4\", its point is in \"\""});
 }
 
+// A copy's record whose leader copied from was erased used to keep that leader's content, and so
+// its zone: the zone a record keeps is composed from the leaders in the drawing, where they stand.
+TEST_F(LeaderCheckTest, ARecordKeepingTheZoneOfALeaderGoneFromTheDrawingIsNamed) {
+    CTmSpcLeader* leader = DrawnLeader();
+    CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+    ASSERT_NE(specification, nullptr);
+    ASSERT_EQ(specification->AddRecord(1), 1);
+    leader->SyncWithSpecification(specification, 1);
+    SpcRecordContent gone;
+    gone.LeaderId = TRMVariant(trmWorkID().Generate());
+    gone.Items.Add(Item(1, 0, u"1"));
+    gone.SetZone(0, u"D4");
+    specification->SetRecordContent(gone);
+    specification->ApplyLeaderZones(specification->LeaderRecordIds(TRMVariant(leader->getWorkID())));
+    specification->StoreInDocument(1);
+    EXPECT_EQ(Breaks(leader), std::vector<std::string>{"its record's zone is the zone at its point: record 1: the "
+                                                       "record keeps \"D4\", its leaders' points give \"\""});
+    // The content of the leader gone taken away, the record is composed from the one left.
+    specification->RemoveRecordContent(gone.LeaderId);
+    specification->ApplyLeaderZones(specification->LeaderRecordIds(TRMVariant(leader->getWorkID())));
+    specification->StoreInDocument(1);
+    specification->Release();
+    EXPECT_TRUE(Breaks(leader).empty());
+}
+
 // An item added since the leader was drawn used to leave the stored size of the last drawing,
 // which the next drawing corrected; what it stores now is the size it draws.
 TEST_F(LeaderCheckTest, ALeaderWhoseItemsGrewSinceItWasDrawnStoresTheSizeItDraws) {
