@@ -15,8 +15,10 @@ import's parse at most 3 x pugixml's parse of the same file.
 The host's own path is timed on trmhost (built beside the benchmarks): a script inserting
 1,000, 4,000 and 16,000 parts one command a line (ScaleHostInsert, each step at most 1.25 x
 linear per doubling, 10,000 parts within 10 s), and a command that does almost nothing played
-2,000 times on a one-part document (HostEmptyCommand, at most 0.3 ms a command). Each is the
-session's CPU time less that of the same session without those lines.
+2,000 times on a one-part document (HostEmptyCommand, at most 0.3 ms a command), and a PDMS
+file of 1,000 and 4,000 branches of one tube each imported with ImportPDMStubes
+(ScaleHostPdms, at most 1.25 x linear, 4,000 branches within 2 s). Each is the session's CPU
+time less that of the same session without those lines.
 
 On a shared machine one core can run at half the speed of another for minutes, and a ratio is
 only fair when both of its sizes met the same machine: every program runs on one core, and
@@ -34,6 +36,8 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+import pdmsgen
 
 PROGRAMS = ["bench_pipebuild", "bench_routewizard", "bench_routedrawing", "bench_trmpipe", "bench_pdms", "bench_specexport"]
 # (program, benchmark, the baseline it is measured against, limit)
@@ -178,6 +182,50 @@ def check_host(host):
     return not failed
 
 
+# A plant of many branches, one tube each, one per 100 along Y.
+HOST_PDMS_SIZES = (1000, 4000)
+HOST_PDMS_LINEAR_LIMIT = 1.25
+HOST_PDMS_LARGEST_LIMIT_MS = 2000.0
+
+
+def host_pdms_medians(bindir, repetitions):
+    """{branches: median CPU ms} of ImportPDMStubes on the host, less the same session without
+    it; after a warm-up session of each size, the sizes interleaved."""
+    trmhost = program_at(bindir, "trmhost")
+    times = {}
+    with tempfile.TemporaryDirectory(prefix="trm-scale-") as name:
+        folder = Path(name)
+        runs = {0: []}
+        for n in HOST_PDMS_SIZES:
+            plant = folder / f"plant{n}.xml"
+            pdmsgen.write(pdmsgen.tubes(n), plant)
+            runs[n] = ["command ImportPDMStubes\n", f'file "{plant}"\n']
+        for n, lines in runs.items():
+            host_session_ms(trmhost, folder, f"ScaleHostPdms{n}", lines)
+        order = [n for n in runs for _ in range(repetitions)]
+        random.shuffle(order)
+        for n in order:
+            times.setdefault(n, []).append(host_session_ms(trmhost, folder, f"ScaleHostPdms{n}", runs[n]))
+    base = statistics.median(times[0])
+    return {n: statistics.median(times[n]) - base for n in HOST_PDMS_SIZES}
+
+
+def check_host_pdms(imports):
+    failed = False
+    small, large = HOST_PDMS_SIZES
+    ratio = imports[large] / imports[small]
+    limit = (large / small) * HOST_PDMS_LINEAR_LIMIT
+    verdict = "ok" if ratio <= limit else "TOO STEEP"
+    failed |= ratio > limit
+    print(f"{'ScaleHostPdms':18} {small:>6} -> {large:<6} {ratio:5.2f} x (limit {limit:.3g})  {verdict}")
+    print(f"{'':18} " + ", ".join(f"{n}: {imports[n]:.4g} ms" for n in HOST_PDMS_SIZES))
+    verdict = "ok" if imports[large] <= HOST_PDMS_LARGEST_LIMIT_MS else "TOO SLOW"
+    failed |= imports[large] > HOST_PDMS_LARGEST_LIMIT_MS
+    print(f"{'ScaleHostPdms':18} {imports[large]:.4g} ms for {large} branches "
+          f"(limit {HOST_PDMS_LARGEST_LIMIT_MS:g})  {verdict}")
+    return not failed
+
+
 def check(medians, first, baselines):
     failed = False
     for what, sizes in sorted(medians.items()):
@@ -212,6 +260,7 @@ def main():
     repetitions = int(sys.argv[2]) if len(sys.argv) == 3 else 5
     ok = check(scale_medians(bindir, repetitions), first_builds(bindir), baseline_ratios(bindir, repetitions))
     ok = check_host(host_medians(bindir, repetitions)) and ok
+    ok = check_host_pdms(host_pdms_medians(bindir, repetitions)) and ok
     sys.exit(0 if ok else 1)
 
 
