@@ -419,6 +419,8 @@ describe_output() {
         elbowbend.trmdoc) what="a route whose elbow beside a bend was not placed, every run with its tube" ;;
         pdmsparts.trmdoc) what="the routes of the PDMS branches of mixed sizes and beginning with a bend; the incomplete ones refused" ;;
         pdmsparts_ru.trmdoc) what="the same PDMS routes imported in a Russian session" ;;
+        pdmsplant.trmdoc) what="the sixty routes of the PDMS plant of one-tube branches" ;;
+        pdmsplant_ru.trmdoc) what="the same sixty routes imported on a DWG-type host in a Russian session" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, the gap or the elbow refused and named" ;;
         gearparts.trmdoc) what="gear parts with their analyses and tables" ;;
         gearpicture.trmdoc) what="a spur gear part and a pipe part beside it, pictured once the pipe draws" ;;
@@ -1024,6 +1026,10 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "PDMS files refused naming why: an encoding the system cannot convert, UTF-8 declared as windows-1251, a second document element, a 0 character in a UTF-16 file; a named pipe refused at once"
     demo_step dwg pdmsrefused.trmdoc pdmsrefused_ru.trms \
         "the same PDMS files refused in a Russian session" --lang ru
+    demo_step inventor pdmsplant.trmdoc pdmsplant.trms \
+        "a PDMS plant of sixty one-tube branches, names shared three by three, imported as sixty routes; undone whole and imported again"
+    demo_step dwg pdmsplant_ru.trmdoc pdmsplant.trms \
+        "the same plant imported, undone and imported again on a DWG-type host in a Russian session" --lang ru
     demo_step dwg gearparts.trmdoc gearparts.trms \
         "spur and bevel gear parts edited through their part scripts' gear dialogs: the pinion linked to an analysis and its table placed; the bevel part's table made from the geometry analysis its strength analysis gets beside it, its tooth form changed"
     demo_step dwg gearinputs.trmdoc gearinputs.trms \

@@ -4,6 +4,9 @@
     pdmsgen.py small OUT.xml             two short branches, every part type once
     pdmsgen.py plant OUT.xml [BRANCHES]  a plant: many branches of tubes, bends, valves, tees,
                                          caps, olets and reducers (default 150 branches)
+    pdmsgen.py tubes OUT.xml BRANCHES [NAMES]
+                                         branches of one tube each, one per 100 along Y, named
+                                         B0, B1, ... (with NAMES, B0 to B<NAMES-1> over again)
 
 Each branch walks through space in straight runs joined by 90 degree bends, so that every
 part's ends meet the next part's; the plant is the same for the same arguments."""
@@ -127,6 +130,15 @@ def plant(count, seed=2026):
     return branches
 
 
+def tubes(count, names=0):
+    branches = []
+    for index in range(count):
+        branch = Branch(f"B{index % names if names else index}", (0.0, 100.0 * index, 0.0), (1, 0, 0), SIZES[0])
+        branch.tube(1000)
+        branches.append(branch)
+    return branches
+
+
 def write(branches, path):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<Pipe>"]
     for branch in branches:
@@ -137,10 +149,13 @@ def write(branches, path):
 
 
 def main(args):
-    if len(args) < 2 or args[0] not in ("small", "plant"):
+    if len(args) < 2 or args[0] not in ("small", "plant", "tubes") or (args[0] == "tubes" and len(args) < 3):
         sys.stderr.write(__doc__)
         return 2
-    branches = small() if args[0] == "small" else plant(int(args[2]) if len(args) > 2 else 150)
+    if args[0] == "tubes":
+        branches = tubes(int(args[2]), int(args[3]) if len(args) > 3 else 0)
+    else:
+        branches = small() if args[0] == "small" else plant(int(args[2]) if len(args) > 2 else 150)
     write(branches, args[1])
     return 0
 

@@ -21,6 +21,8 @@ A ratio of sizes is also printed as a multiple of linear (1.00 x linear: in step
 Beside the times, the peak memory of a staircase drawn point by point on the routing page and
 committed with OK (ScaleSessionMemory, 2,000 and 8,000 points): at most 2 KB for each point past
 the 2,000th, and 80 MB at 8,000.
+A PDMS file of 1,000 and 4,000 branches of one tube each imported with ImportPDMStubes
+(ScaleHostPdms, at most 1.25 x linear, 4,000 branches within 2 s), timed as the host series are.
 
 On a shared machine one core can run at half the speed of another for minutes, and a ratio is
 only fair when both of its sizes met the same machine: every program runs on one core (the one
@@ -44,6 +46,8 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+
+import pdmsgen
 
 PROGRAMS = ["bench_pipebuild", "bench_routewizard", "bench_routedrawing", "bench_trmpipe", "bench_pdms", "bench_specexport"]
 # (program, benchmark, the baseline it is measured against, limit)
@@ -365,6 +369,49 @@ def check_session_memory(memory):
           f"{verdict}")
     print(f"{'':18} " + ", ".join(f"{n}: {kb / 1000:.4g} MB peak, document {size / 1e6:.3g} MB"
                                   for n, (kb, size) in sorted(memory.items())))
+
+
+# A plant of many branches, one tube each, one per 100 along Y.
+HOST_PDMS_SIZES = (1000, 4000)
+HOST_PDMS_LINEAR_LIMIT = 1.25
+HOST_PDMS_LARGEST_LIMIT_MS = 2000.0
+
+
+def host_pdms_medians(bindir, repetitions):
+    """{branches: median CPU ms} of ImportPDMStubes on the host, less the same session without
+    it; after a warm-up session of each size, the sizes interleaved."""
+    trmhost = program_at(bindir, "trmhost")
+    times = {}
+    with tempfile.TemporaryDirectory(prefix="trm-scale-") as name:
+        folder = Path(name)
+        runs = {0: []}
+        for n in HOST_PDMS_SIZES:
+            plant = folder / f"plant{n}.xml"
+            pdmsgen.write(pdmsgen.tubes(n), plant)
+            runs[n] = ["command ImportPDMStubes\n", f'file "{plant}"\n']
+        for n, lines in runs.items():
+            host_session_ms(trmhost, folder, f"ScaleHostPdms{n}", lines)
+        order = [n for n in runs for _ in range(repetitions)]
+        random.shuffle(order)
+        for n in order:
+            times.setdefault(n, []).append(host_session_ms(trmhost, folder, f"ScaleHostPdms{n}", runs[n]))
+    base = statistics.median(times[0])
+    return {n: statistics.median(times[n]) - base for n in HOST_PDMS_SIZES}
+
+
+def check_host_pdms(imports):
+    failed = False
+    small, large = HOST_PDMS_SIZES
+    ratio = imports[large] / imports[small]
+    limit = (large / small) * HOST_PDMS_LINEAR_LIMIT
+    verdict = "ok" if ratio <= limit else "TOO STEEP"
+    failed |= ratio > limit
+    print(f"{'ScaleHostPdms':18} {small:>6} -> {large:<6} {ratio:5.2f} x (limit {limit:.3g})  {verdict}")
+    print(f"{'':18} " + ", ".join(f"{n}: {imports[n]:.4g} ms" for n in HOST_PDMS_SIZES))
+    verdict = "ok" if imports[large] <= HOST_PDMS_LARGEST_LIMIT_MS else "TOO SLOW"
+    failed |= imports[large] > HOST_PDMS_LARGEST_LIMIT_MS
+    print(f"{'ScaleHostPdms':18} {imports[large]:.4g} ms for {large} branches "
+          f"(limit {HOST_PDMS_LARGEST_LIMIT_MS:g})  {verdict}")
     return not failed
 
 
@@ -409,6 +456,7 @@ def main():
     ok = check(scale, first, baselines)
     ok = check_host(host) and ok
     ok = check_session_memory(memory) and ok
+    ok = check_host_pdms(timed("ScaleHostPdms", lambda: host_pdms_medians(bindir, repetitions))) and ok
     print(f"measured on core {measuring_core()}: " + ", ".join(f"{part} {seconds:.0f} s" for part, seconds in SPENT.items()))
     sys.exit(0 if ok else 1)
 

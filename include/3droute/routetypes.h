@@ -341,10 +341,12 @@ struct FittingCategory {
 struct PipelineSettings;
 
 // The fitting catalogue held by the route manager and by the piping command. Load fills the
-// caller's array of connection types from the platform database (see fitcatalog.h).
+// caller's array of connection types from the platform database (see fitcatalog.h); Open only
+// takes the database, for a command whose route takes the types another command read.
 struct FittingCatalogue {
     ~FittingCatalogue();
 
+    HRESULT Open();
     HRESULT Load(TrmArray<PipelineSettings>* target);
     HRESULT Read();
     // The element keys of the rows of a category that carry the mark, in row order.

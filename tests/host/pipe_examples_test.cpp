@@ -336,6 +336,43 @@ TEST_F(ExampleSession, PdmsBranchesWithValuesNoPipeCanHaveAreNamedAndLeftOut) {
     EXPECT_EQ(tubes, 1u);
 }
 
+// A plant of sixty one-tube branches, names shared three by three, becomes sixty routes and
+// tubes on either host kind and in either language; the host's undo takes the import back
+// whole, and the plant imported again is what the document keeps.
+TEST_F(ExampleSession, APlantOfManyBranchesImportsEveryBranchAndUndoesWhole) {
+    std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* document;
+    } cases[] = {
+        {trm::kInventorHost, trm::host::Language::English, "pdmsplant.trmdoc"},
+        {trm::kDwgHost, trm::host::Language::Russian, "pdmsplant_ru.trmdoc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        NewProcess();
+        std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
+        m_language = c.language;
+        size_t tubes = 0;
+        ASSERT_EQ(Play("pdmsplant.trms", c.host, c.document,
+                       [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(tubes, 60u);
+        const Strings listed = trm::EventsOf("objects");
+        ASSERT_EQ(listed.size(), 2u * 121 + 1);
+        const std::string held = c.language == trm::host::Language::Russian ? "объектов в документе: " : "the document holds ";
+        EXPECT_EQ(listed[121], held + (c.language == trm::host::Language::Russian ? "0" : "0 objects"));
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), listed[0]), 2);
+        // Each listing of the plant: the sixty routes, each followed by its tube.
+        for (const size_t first : {size_t{0}, size_t{122}}) {
+            for (size_t i = first + 2; i < first + 121; i += 2)
+                EXPECT_TRUE(listed[i].ends_with(" Pipe")) << listed[i];
+        }
+    }
+}
+
 // How many objects of each kind the document holds: the bend's sections, its sub-assembly, the
 // occurrences that show them, and elbows.
 struct BendParts {

@@ -114,9 +114,7 @@ bool CacheIsCurrent(IDBBrowser* database, const TrmArray<PipelineSettings>& cach
 
 FittingCatalogue::~FittingCatalogue() = default;
 
-HRESULT FittingCatalogue::Load(TrmArray<PipelineSettings>* target) {
-    if (!target)
-        ERRRET(E_INVALIDARG);
+HRESULT FittingCatalogue::Open() {
     database.Release();
     ITmDatabase* platformDatabase = gpTmContext ? gpTmContext->getDatabase() : nullptr;
     database = platformDatabase;
@@ -124,6 +122,14 @@ HRESULT FittingCatalogue::Load(TrmArray<PipelineSettings>* target) {
         platformDatabase->Release();
     if (!database.p)
         ERRRET(E_FAIL);
+    return S_OK;
+}
+
+HRESULT FittingCatalogue::Load(TrmArray<PipelineSettings>* target) {
+    if (!target)
+        ERRRET(E_INVALIDARG);
+    if (const HRESULT opened = Open(); FAILED(opened))
+        return opened;
     entries = target;
     entries->RemoveAll();
     return Read();
@@ -178,18 +184,18 @@ bool FittingCatalogue::CollectValues(const PipelineSettings& settings, INT categ
     out->RemoveAll();
     const TrmArray<FittingCategory>& categories = settings.categories;
     INT index = s_lastIndex;
-    if (index < 0 || index >= categories.GetSize() || categories.GetAt(index).code != category) {
+    if (index < 0 || index >= categories.GetSize() || categories.ElementAt(index).code != category) {
         index = -1;
         for (INT i = 0; i < categories.GetSize() && index < 0; ++i)
-            if (categories.GetAt(i).code == category)
+            if (categories.ElementAt(i).code == category)
                 index = i;
     }
     if (index < 0)
         return false;
     s_lastIndex = index;
-    const TrmArray<FittingReference>& rows = categories.GetAt(index).references;
+    const TrmArray<FittingReference>& rows = categories.ElementAt(index).references;
     for (INT i = 0; i < rows.GetSize(); ++i)
-        if (rows.GetAt(i).kind == mark)
-            out->Add(rows.GetAt(i).value);
+        if (rows.ElementAt(i).kind == mark)
+            out->Add(rows.ElementAt(i).value);
     return out->GetSize() > 0;
 }

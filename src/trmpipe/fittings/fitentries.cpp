@@ -107,16 +107,20 @@ bool TmRouteManager::RestoreReferencePart(double key, INT category, ITmObject* p
     FitPart libraryPart = PartOf(part);
     if (!libraryPart)
         return false;
+    // The rows are read in place: a copy of each (its picture, its stream) costs more than the
+    // part's load. The part loads from a copy of the matching row, so that the row's own stream
+    // keeps its place.
     const TrmArray<FittingCategory>& categories = GetPipelineSettings().categories;
     for (INT c = 0; c < categories.GetSize(); ++c) {
-        if (categories.GetAt(c).code != category)
+        if (categories.ElementAt(c).code != category)
             continue;
-        const TrmArray<FittingReference>& rows = categories.GetAt(c).references;
+        const TrmArray<FittingReference>& rows = categories.ElementAt(c).references;
         for (INT r = 0; r < rows.GetSize(); ++r) {
-            const FittingReference& row = rows.GetAt(r);
             ULONGLONG size = 0;
-            if (TrmKeyBits(row.value) != TrmKeyBits(key) || !row.data || FAILED(row.data->getSize(size)) || size == 0)
+            if (TrmKeyBits(rows.ElementAt(r).value) != TrmKeyBits(key) || !rows.ElementAt(r).data ||
+                FAILED(rows.ElementAt(r).data->getSize(size)) || size == 0)
                 continue;
+            const FittingReference row = rows.GetAt(r);
             row.data->seek(0, kTrmSeekStart);
             if (FAILED(libraryPart->load(row.data)))
                 return false;

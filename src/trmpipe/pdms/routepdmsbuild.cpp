@@ -1,8 +1,11 @@
 // The routes of an imported PDMS file: each branch with tubes becomes a weld-joint route of a
 // piping command of its own (not run): its sizes and frame, its geometry, the import's tube,
-// tee and bend chosen in the catalogue, fittings and tubes built, and the route entity saved.
-// The whole import is one undo group, taken back when a branch fails.
+// tee and bend chosen in the catalogue (read once for the whole import), fittings and tubes
+// built, and the route entity saved. The whole import is one undo group, taken back when a
+// branch fails.
 #include "routepdms.h"
+
+#include <optional>
 
 #include "pipe/pipetools.h"
 #include "resource.h"
@@ -97,6 +100,28 @@ bool TakeWeldJointSettings(trmCmdPiping& command) {
     return false;
 }
 
+// The weld-joint pipeline of the catalogue: read by the first branch's command and taken as read
+// by every next one, for nothing writes the catalogue while the import builds. Read again for
+// each branch, every row of the catalogue would be looked up in the database once a branch.
+class WeldJointPipeline {
+public:
+    bool TakeInto(trmCmdPiping& command) {
+        if (!m_settings) {
+            if (!TakeWeldJointSettings(command))
+                return false;
+            m_settings = command.Route().GetPipelineSettings();
+            return true;
+        }
+        if (FAILED(command.Catalogue().Open()))
+            return false;
+        command.Route().GetPipelineSettings() = *m_settings;
+        return true;
+    }
+
+private:
+    std::optional<PipelineSettings> m_settings;
+};
+
 HRESULT AttachNewRouteEntity(trmCmdPiping& command) {
     TComPtr<ITmObject> entity = gpTmObjManager->createObject(CLSID_TmRouteEntity);
     if (!entity || FAILED(gpTmObjManager->updateObject(entity, 0)))
@@ -112,7 +137,7 @@ HRESULT SavePdmsRoute(trmCmdPiping& command) {
 }
 
 // S_FALSE for a branch without tubes; a failure stops the import.
-HRESULT BuildBranchRoute(PdmsBranch& branch, const TmGeTol& tolerance) {
+HRESULT BuildBranchRoute(PdmsBranch& branch, const TmGeTol& tolerance, WeldJointPipeline& pipeline) {
     if (branch.tubes.GetSize() == 0) {
         TraceBranch(u"%s <%s> hasn't tubes!", branch.name, kTrmKindError, kTrmColourError, __LINE__);
         NotifyBendsWithoutTube(branch);
@@ -125,7 +150,7 @@ HRESULT BuildBranchRoute(PdmsBranch& branch, const TmGeTol& tolerance) {
         NotifyMixedSizes(branch, sizes);
     }
     trmCmdPiping command;
-    if (!TakeWeldJointSettings(command)) {
+    if (!pipeline.TakeInto(command)) {
         TrmTraceW(u"WeldJoint Pipeline is not found in database!", kTrmKindError, kTrmColourError, __FILE__, __LINE__);
         return E_FAIL;
     }
@@ -157,11 +182,12 @@ INT CTmPDMSTool::BuildRoutes() {
     INT built = 0;
     // A branch's parts stay where its route placed them while the next branches are built.
     const SharedEndSearch search;
+    WeldJointPipeline pipeline;
     for (INT i = 0; i < branches.GetSize(); ++i) {
         // A branch with a value no pipe can have is named to the person after the import.
         if (static_cast<size_t>(i) < branchRefusals.size() && !branchRefusals[i].IsEmpty())
             continue;
-        const HRESULT status = BuildBranchRoute(branches.ElementAt(i), tolerance);
+        const HRESULT status = BuildBranchRoute(branches.ElementAt(i), tolerance, pipeline);
         if (FAILED(status)) {
             if (undo)
                 undo->cancel(true);

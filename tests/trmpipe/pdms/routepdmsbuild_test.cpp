@@ -1,6 +1,7 @@
 // Tests of the PDMS import's routes: every branch with tubes saved as a weld-joint route entity
 // named after it, with its points, tubes and bends; a branch of mixed sizes built with its first
-// size; and an import that fails part-way leaving no route behind.
+// size; an import that fails part-way leaving no route behind; and a plant of many branches
+// built with the catalogue its first branch read.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -11,9 +12,15 @@
 #include "pipestartup.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/transactions.h"
 #include "win/files.h"
 
 namespace {
+
+// What a one-tube branch after the first looks up in the database: its tube, tee and bend choices
+// checked against their elements, and the tube's element read for each part made of it (twice).
+// Were the catalogue read again, every row of it would be looked up as well.
+constexpr size_t kLookUpsPerFurtherBranch = 5;
 
 // The catalogue's pipeline types, as often as asked; after that, none.
 class RationedFittings : public IPipingFittings {
@@ -59,6 +66,13 @@ protected:
         std::ofstream(path, std::ios::binary) << xml;
         return ImportFile(path);
     }
+    // As the host runs it: one command, which its undo takes back.
+    INT ImportAsCommand(const std::string& xml) {
+        EXPECT_EQ(gpTmTransManager->beginCommand(), S_OK);
+        const INT built = Import(xml);
+        EXPECT_EQ(gpTmTransManager->endCommand(), S_OK);
+        return built;
+    }
 
     static trmWorkIDArray RouteIds() {
         DocViewRequest query(kDocViewDrawing, CLSID_TmRouteEntity);
@@ -76,6 +90,30 @@ protected:
         ASSERT_EQ(route.LoadGeometry(entity->GetGeometryStream(stream)), S_OK);
         ASSERT_EQ(route.LoadSettings(entity->GetSettingsStream(stream)), S_OK);
         ASSERT_EQ(GetObjectName(object, name), S_OK);
+    }
+    // A plant of one-tube branches of these names, one per 100 along Y.
+    static std::string Plant(const std::vector<std::string>& names) {
+        std::string xml = "<?xml version=\"1.0\"?><Pipe>";
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string y = std::to_string(100 * i);
+            xml += "<Branch name=\"" + names[i] + "\"><element type=\"TUBI\"><start X=\"0\" Y=\"" + y +
+                   "\" Z=\"0\"/><end X=\"1000\" Y=\"" + y + "\" Z=\"0\"/><dia d=\"57\"/><thk s=\"3\"/></element></Branch>";
+        }
+        return xml + "</Pipe>";
+    }
+    static size_t CountDatabaseEvents(const std::string& start) {
+        const std::vector<std::string> events = trm::EventsOf("database");
+        return std::count_if(events.begin(), events.end(), [&](const std::string& e) { return e.find(start) == 0; });
+    }
+    // The object creations logged, in order, but those of a class nobody registered: the ones
+    // FailNthObjectCreation counts.
+    static std::vector<std::string> Creations() {
+        const std::string unregistered = " -> " + std::to_string(REGDB_E_CLASSNOTREG);
+        std::vector<std::string> made;
+        for (const std::string& event : trm::EventsOf("objmgr"))
+            if (event.find("createObject ") == 0 && !event.ends_with(unregistered))
+                made.push_back(event);
+        return made;
     }
     static INT Count(const TmRouteManager& route, bool points) {
         TrmArray<INT> ids;
@@ -122,11 +160,68 @@ TEST_F(PdmsBuild, BranchesWithoutTubesAndOtherRootsBuildNothing) {
     EXPECT_EQ(RouteIds().GetSize(), 0);
 }
 
-// The catalogue loses its weld joint after the first branch: the first branch's route goes too.
-TEST_F(PdmsBuild, AFailedBranchTakesBackTheWholeImport) {
-    m_fittings.loads = 1;
+// A catalogue without a weld joint builds no branch.
+TEST_F(PdmsBuild, NoWeldJointInTheCatalogueBuildsNothing) {
+    m_fittings.loads = 0;
     EXPECT_EQ(ImportFile(std::string(TRM_SOURCE_DIR) + "/data/examples/pdms_small.xml"), 0);
     EXPECT_EQ(RouteIds().GetSize(), 0);
+}
+
+// The second branch's route entity cannot be made: the first branch's route goes too. The same
+// file then imports whole.
+TEST_F(PdmsBuild, AFailedBranchTakesBackTheWholeImport) {
+    const std::string plant = Plant({"FIRST", "SECOND"});
+    ASSERT_EQ(Import(plant), 2);
+    // What the same import makes again, now that the catalogue's parts are at hand.
+    trm::ClearEvents();
+    ASSERT_EQ(Import(plant), 2);
+    const std::vector<std::string> made = Creations();
+    const std::string entity = "createObject " + trm::ToUtf8(trmWorkID(CLSID_TmRouteEntity).ToString().GetString());
+    std::vector<int> entities;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (made[i].find(entity) == 0)
+            entities.push_back(static_cast<int>(i) + 1);
+    ASSERT_EQ(entities.size(), 2u);
+
+    trm::FailNthObjectCreation(entities[1]);
+    EXPECT_EQ(Import(plant), 0);
+    EXPECT_EQ(RouteIds().GetSize(), 4);
+    EXPECT_EQ(Import(plant), 2);
+    EXPECT_EQ(RouteIds().GetSize(), 6);
+}
+
+// Every branch of a plant is built with the catalogue as the first branch read it: a branch
+// looks up only the few elements its route is built with, not the catalogue's every row, and
+// branches of one name become routes of that name each. Undone, the import takes every route
+// back; done again it builds them again.
+TEST_F(PdmsBuild, APlantOfManyBranchesReadsTheCatalogueOnce) {
+    ASSERT_EQ(Import(Plant({"WARM"})), 1);
+    trm::ClearEvents();
+    ASSERT_EQ(Import(Plant({"ONE"})), 1);
+    const size_t oneBranch = CountDatabaseEvents("getElement");
+    const std::vector<std::string> names = {"/P/A", "/P/A", "/P/B", "/P/A", "/P/C", "/P/C", "/P/D", "/P/A"};
+    trm::ClearEvents();
+    ASSERT_EQ(ImportAsCommand(Plant(names)), static_cast<INT>(names.size()));
+    const size_t plant = CountDatabaseEvents("getElement");
+    ASSERT_GE(plant, oneBranch);
+    EXPECT_LE(plant - oneBranch, (names.size() - 1) * kLookUpsPerFurtherBranch);
+
+    const trmWorkIDArray ids = RouteIds();
+    ASSERT_EQ(ids.GetSize(), static_cast<INT>(names.size()) + 2);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        TmRouteManager route;
+        TrmStringW name;
+        LoadStored(ids.GetAt(static_cast<INT>(i) + 2), route, name);
+        EXPECT_EQ(trm::ToUtf8(name.GetString()), names[i]);
+        EXPECT_EQ(route.GetPipelineSettings().kind, 4);
+        EXPECT_EQ(route.GetPipelineSettings().B, 57);
+        EXPECT_EQ(Count(route, false), 1);
+    }
+    ASSERT_EQ(gpTmTransManager->undoCommand(), S_OK);
+    EXPECT_EQ(RouteIds().GetSize(), 2);
+    ASSERT_EQ(ImportAsCommand(Plant(names)), static_cast<INT>(names.size()));
+    EXPECT_EQ(RouteIds().GetSize(), static_cast<INT>(names.size()) + 2);
 }
 
 // The shipped example as the host command plays it: the file dialog answered by the script.
