@@ -8,13 +8,7 @@ demo_dir() { echo "$top/build/demo"; }
 # (trmhost --check): a broken invariant fails the demo as a failed command does. The scripts
 # listed here play without the check: their sessions meet faults of the plug-ins that are known
 # and not mended yet, each named with the invariant the check finds broken.
-demo_unchecked=(
-    # A pipe joined to a part's port is drawn without the cone end its path has ("its drawing is
-    # its path": 15 lines and arcs where its path draws 21); joined to a raised or upright port its
-    # rPipeLen also leaves the end chain out (684.69 where its path is 1014.02 long); and after
-    # the undo of a grip drag its drawing keeps the undone shape.
-    pipelinks.trms demo.trms pipechains.trms pipeshape.trms
-)
+demo_unchecked=()
 
 # check_option NAME: --check, unless NAME (a script or a typed session) is listed above.
 check_option() {
@@ -666,7 +660,7 @@ run_demo() {
     demo_step inventor newpipe.trmdoc docpartialkept.trms \
         "a new document beside which another program left a pipe where the save writes first: the session does not wait on it, the pipe is kept under a name of its own and said so, and the document saved with the ordinary mode"
     demo_step inventor bends.trmdoc bends.trms \
-        "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons"
+        "a joint of tubes, an assembled welded bend and flanges placed on a new route with the wizard's tools, the joint edited and the flanges moved through the selection's buttons; seen from above, the bend's sections meet on the corner's mitre"
     # The bend in the document opened again, on a copy: edited, then erased in the next session.
     cp "$dir/bends.trmdoc" "$dir/bendsreopen.trmdoc"
     demo_step inventor bendsreopen.trmdoc bendsreopen.trms \

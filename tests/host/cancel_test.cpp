@@ -159,11 +159,7 @@ TEST_P(CancelGroupSession, ACancelledCommandLeavesTheDocumentAsItWas) {
         if (exampleAlone && !made.empty()) {
             std::ofstream(Document(), std::ios::binary) << made;
         } else {
-            // What a case prepares may meet a fault not mended yet (a joined pipe drawn without
-            // its cone end): only the cancelled command is checked, on what was prepared.
-            m_check = false;
             ASSERT_EQ(Play(prepare, cancel.host), trm::host::kExitOk) << cancel.what << "\n" << m_err.str();
-            m_check = trm::host::kCheckByDefault;
             if (exampleAlone)
                 made = Saved();
         }

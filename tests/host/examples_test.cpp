@@ -63,9 +63,6 @@ namespace {
 // grip function, then the redraw and the end's read-back as the host regenerates the pipe. Its
 // bending data asked for with a pick beside it says that no pipe was picked.
 TEST_F(ExampleSession, APipeIsDrawnEditedAndDraggedThroughItsScriptOnTheDwgHost) {
-    // Not checked yet: a pipe joined to a part's port is drawn without the cone end its path has
-    // (15 lines and arcs where its path draws 21), a fault of the pipes mended on its own.
-    m_check = false;
     // The bending data goes to the temporary folder: the test's own.
     const char* previous = std::getenv("TMPDIR");
     const std::string kept = previous ? previous : "";
@@ -94,6 +91,10 @@ TEST_F(ExampleSession, APipeIsDrawnEditedAndDraggedThroughItsScriptOnTheDwgHost)
         EXPECT_TRUE(std::filesystem::is_regular_file(m_out.str().substr(at + told.size(), end - at - told.size())))
             << m_out.str().substr(at, end - at);
     }
+    // A grip of the joined pipe dragged and the angle moved, each undone, the document opened
+    // again and by the other kind of host: the pipe is drawn as its path each time.
+    PlayNextSteps("command grip 2 1 0,20,0\ncommand undo\ncommand move 1 0,40,0\ncommand undo\n", trm::kDwgHost,
+                  "pipe2d.trmdoc");
 }
 
 // On the Inventor-type host the picked pipe's edit goes through its script to the 3D modify

@@ -80,6 +80,18 @@ protected:
         return session.Run();
     }
 
+    // The steps a person takes next, each checked: `steps` played on the document in a new session
+    // (a move and its undo, say), the document opened again, whole as it is opened, and opened by
+    // the other kind of host.
+    void PlayNextSteps(const std::string& steps, trm::HostIdentity host, const std::string& document) {
+        EXPECT_EQ(PlayText(steps, host, document), trm::host::kExitOk) << steps << m_err.str();
+        EXPECT_EQ(PlayText("command objects\n", host, document), trm::host::kExitOk) << m_err.str();
+        EXPECT_EQ(m_err.str().find("as it was opened"), std::string::npos) << m_err.str();
+        const trm::HostIdentity other = host == trm::kDwgHost ? trm::kInventorHost : trm::kDwgHost;
+        EXPECT_EQ(PlayText("command objects\n", other, document), trm::host::kExitOk) << m_err.str();
+        EXPECT_EQ(m_err.str().find("as it was opened"), std::string::npos) << m_err.str();
+    }
+
     // The example typed at the terminal line by line (no --script), then `inspect`.
     int PlayTyped(const std::string& example, trm::HostIdentity host, const std::string& document,
                   std::function<void(ITmDocument&)> inspect = nullptr) {

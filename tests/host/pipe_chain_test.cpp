@@ -51,17 +51,18 @@ size_t Count(const Strings& lines, const std::string& part) {
 // A pipe joined to a port lifted 50 above the plane ends in the port, 50 up, its path climbing
 // there by the raised chain; one joined to a port looking up the plane's normal comes down into
 // that port from above by its riser. Each angle was inserted lifted or turned, its ports with it.
+// Each pipe's rPipeLen is its whole path's length, the chain out of the plane with it (the check
+// after every command compares them).
 TEST_F(ExampleSession, PipesReachARaisedAndAnUprightPortByTheirEndChains) {
-    // Not checked yet: a pipe joined to a raised or upright port is drawn without the cone end
-    // its path has, and its rPipeLen leaves the end chain out (684.69 where its path is 1014.02
-    // long), faults of the pipes mended on their own.
-    m_check = false;
     std::vector<std::vector<TmGePoint3d>> paths;
+    std::vector<double> lengths;
     std::vector<TmGePoint3d> ports;
     ASSERT_EQ(Play("pipechains.trms", trm::kDwgHost, "pipechains.trmdoc",
                    [&](ITmDocument& document) {
-                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"Pipe with external cone"))
+                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"Pipe with external cone")) {
                            paths.push_back(PathPoints(*pipe));
+                           lengths.push_back(Number(*pipe, u"rPipeLen"));
+                       }
                        for (ITmIfaceEB98CA4F* angle : PartsNamed(document, u"2ExtCone")) {
                            TmParamItem port;
                            if (angle->parameters.Find(u"WP1", port))
@@ -89,6 +90,14 @@ TEST_F(ExampleSession, PipesReachARaisedAndAnUprightPortByTheirEndChains) {
     EXPECT_GT(HighestOf(paths[1]), 40) << "the riser climbs before it comes down into the port";
     const TmGePoint3d& beforeEnd = paths[1][paths[1].size() - 2];
     EXPECT_TRUE((beforeEnd - uprightEnd).isParallelTo(TmGeVector3d(0, 0, 1))) << "it comes down along the port's axis";
+    // The plan path alone is 684.69 and 660.648 long.
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], 1014.02, 0.01);
+    EXPECT_NEAR(lengths[1], 965.587, 0.001);
+
+    // The raised angle moved and the move undone, the document opened again and by the other
+    // kind of host.
+    PlayNextSteps("command move 1 0,30,0\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
 }
 
 // "Change UCS" in both 3D pipe dialogs: the plane is an angle's port face, the line one of its

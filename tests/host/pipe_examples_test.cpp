@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "examplesession.h"
+#include "tmtyp/drawingpicture.h"
 #include "tmtyp/occurrence.h"
 
 namespace {
@@ -81,9 +83,6 @@ namespace {
 // it: the part's script hears of the move, its path is rebuilt to the port's new place. An
 // internal-cone pipe from the library asks for its kit before it is drawn.
 TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
-    // Not checked yet: a pipe joined to a part's port is drawn without the cone end its path has
-    // (15 lines and arcs where its path draws 21), a fault of the pipes mended on its own.
-    m_check = false;
     TmGePoint3d joinedEnd(-1, -1, -1);
     double internalLength = -1;
     ASSERT_EQ(Play("pipelinks.trms", trm::kDwgHost, "pipelinks.trmdoc",
@@ -104,6 +103,9 @@ TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
     EXPECT_NEAR(joinedEnd.x, 11.5565, 1e-3);
     EXPECT_NEAR(joinedEnd.y, 40, 1e-9);
     EXPECT_NEAR(internalLength, 300, 1e-6);
+    // The angle moved back and the move undone, the document opened again and by the other kind
+    // of host: the joined pipe is drawn as its path each time.
+    PlayNextSteps("command move 1 0,-40,0\ncommand undo\n", trm::kDwgHost, "pipelinks.trmdoc");
 }
 
 }  // namespace
@@ -786,6 +788,65 @@ TEST_F(ExampleSession, TheBendingDataGivesTheRadiusAtThePipesAxis) {
     EXPECT_EQ(again[0].radii, (std::vector<double>{0, 40, 40, 0}));
     EXPECT_EQ(again[1].radii, (std::vector<double>{0, 68}));
     EXPECT_NEAR(again[1].endToEnd, 350 + 34 * pi, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// Where a plan picture of the document paints its assembled bends' sections, in model units: the
+// picture's pixels are put back into the model by the route's own line, which starts at the origin
+// and runs into +X and +Y from there.
+struct PaintedExtent {
+    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+};
+
+PaintedExtent SectionsPainted(ITmDocument& document) {
+    const trm::DrawingPicture picture = trm::PaintDocumentPicture(&document, TmPictureView::Plan);
+    LONG startX = std::numeric_limits<LONG>::max(), startY = std::numeric_limits<LONG>::min();
+    for (const trm::DrawItem& item : picture.painted) {
+        if (item.kind != trm::DrawItem::Kind::Polyline || item.penWidth != 2)
+            continue;
+        for (const POINT& point : item.points) {
+            startX = std::min(startX, point.x);
+            startY = std::max(startY, point.y);
+        }
+    }
+    PaintedExtent extent;
+    if (startX == std::numeric_limits<LONG>::max())
+        return extent;
+    for (const trm::DrawItem& item : picture.painted) {
+        if (item.kind != trm::DrawItem::Kind::Polygon || item.brushColor != RGB(235, 175, 70) || item.penStyle != PS_NULL)
+            continue;
+        for (const POINT& point : item.points) {
+            const double x = (point.x - startX) / picture.scale, y = (startY - point.y) / picture.scale;
+            extent = {std::min(extent.left, x), std::max(extent.right, x), std::min(extent.bottom, y),
+                      std::max(extent.top, y)};
+        }
+    }
+    return extent;
+}
+
+// The assembled bend of bends.trms, at the corner (600,0,0) of a 25 route from the origin to
+// (600,300,0), as the plan picture of the whole route shows it: its two sections fill the corner
+// from where the first tube is cut (x 562.5) round to where the second is cut (y 37.5), their outer
+// sides 12.5 out (x 612.5, y -12.5), so that the bend meets its tubes and the sections each other.
+// The same after the document is opened again.
+TEST_F(ExampleSession, AnAssembledBendIsPaintedFillingItsCornerOfTheWholeRoute) {
+    std::vector<PaintedExtent> painted;
+    const auto paint = [&](ITmDocument& document) { painted.push_back(SectionsPainted(document)); };
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc", paint), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "bends.trmdoc", paint), trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(painted.size(), 2u);
+    for (const PaintedExtent& extent : painted) {
+        // Within a pixel or two of the picture's 1200 over the route's 600 and more.
+        EXPECT_NEAR(extent.left, 562.5, 1.5);
+        EXPECT_NEAR(extent.right, 612.5, 1.5);
+        EXPECT_NEAR(extent.bottom, -12.5, 1.5);
+        EXPECT_NEAR(extent.top, 37.5, 1.5);
+    }
 }
 
 }  // namespace

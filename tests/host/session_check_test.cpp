@@ -109,10 +109,7 @@ using PipeCheckSession = ExampleSession;
 
 // Each fault is planted on the pipe pipechains.trms joins to the raised port, as the fault leaves
 // a pipe, and taken back: the check names what the fault adds to what the pipe breaks already.
-// (The session itself is not checked: its joined pipes meet faults not mended yet, a drawing
-// without the cone end and an rPipeLen short of the end chain.)
 TEST_F(PipeCheckSession, EachPlantedPipeFaultIsNamedByItsInvariant) {
-    m_check = false;
     std::vector<std::string> planted;
     const auto breaks = [](ITmDocument& document) {
         std::vector<std::string> texts;

@@ -230,10 +230,11 @@ bool AddTube(const ITmIfaceEB98CA4F& part, const TmGePoint3d& end, const trm::de
 }
 
 // A section of an assembled bend: a tube cut at both ends ("ang1", "ang2", in degrees), its
-// origin where its axis meets its first cut, its shorter side "H" long: drawn as the run of its
-// axis from cut to cut (the first cut's lead, the side and the second cut's tail), each end mitred
-// as cut, so that it meets the tube or the section beside it without a gap. Its Y axis points away
-// from the bend's centre, to its longer side.
+// origin on its axis at the far side of its first cut (the first cut's lead before the point
+// where the axis meets it), its shorter side "H" long: drawn as the run of its axis from cut to cut
+// (the first cut's lead, the side and the second cut's tail), each end mitred as cut, so that it
+// meets the tube or the section beside it without a gap. Its Y axis points away from the bend's
+// centre, to its longer side.
 bool AddSection(const ITmIfaceEB98CA4F& part, trm::detail::DocumentScene& scene) {
     const double diameter = trm::detail::PartDiameter(part.parameters);
     const double side = Number(part.parameters, u"H");
@@ -245,7 +246,7 @@ bool AddSection(const ITmIfaceEB98CA4F& part, trm::detail::DocumentScene& scene)
     const double tail = half * std::tan(Number(part.parameters, u"ang2") * degree);
     const TmGeVector3d axis = part.xAxis.normal();
     const TmGeVector3d outward = (part.yAxis - axis * part.yAxis.dotProduct(axis)).normal();
-    const TmGePoint3d start = part.origin;
+    const TmGePoint3d start = part.origin + axis * lead;
     trm::detail::SceneBody body{{start, start + axis * (lead + side + tail)}, diameter, kSectionFill,
                                 kSectionOutline};
     // The longer, outer side reaches past the axis at either cut.

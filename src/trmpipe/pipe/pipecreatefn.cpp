@@ -192,14 +192,27 @@ void RunHostCommand(const TObjPtr<CManipulationTools>& tools) {
     }
 }
 
-void WriteResults(TmParamItem* item, const CManipulationTools& tools) {
+// rPipeLen is the length of the path the pipe keeps, as each later change of the path stores it:
+// the length the command tracked is that of the path in the drawing's plane, which leaves out an
+// end chain that climbs out of it to a raised or upright port. Only a pipe with no path yet keeps
+// the tracked one.
+double StoredPathLength(CManipulationTools& tools) {
+    TmGePoint3d end;
+    TmGeVector3d direction;
+    double length = 0.0;
+    if (tools.m_pObject->exData.GetSize() == 0 || FAILED(tools.MakeUrpParameters(end, direction, length)))
+        return tools.m_TotalLength;
+    return length;
+}
+
+void WriteResults(TmParamItem* item, CManipulationTools& tools) {
     item[0].point = tools.m_Ends.startPoint;
     item[1].vector = tools.m_Ends.startDir.normal(TmGeContext::gTol);
     item[2].point = tools.m_Ends.endPoint;
     item[3].vector = tools.m_Ends.endDir.normal(TmGeContext::gTol);
     if (tools.m_EditAction == 2)
         item[kItemOutcome].number = kOutcomeRefused;
-    item[5].number = tools.m_TotalLength;
+    item[5].number = StoredPathLength(tools);
 }
 
 INT CountKeptEntries(const ITmIfaceEB98CA4F& pipe) {

@@ -189,7 +189,7 @@ TEST_F(DrawingPictureTest, ASectionIsDrawnMitredAsItIsCut) {
     // band[0], band[1]: the outer side (model Y below the axis, lower in the picture).
     const double outer = std::hypot(band[1].x - band[0].x, band[1].y - band[0].y) / picture.scale;
     const double inner = std::hypot(band[2].x - band[3].x, band[2].y - band[3].y) / picture.scale;
-    // The axis runs from the origin through the first cut's lead, the shorter side of 37.5 and the
+    // The axis runs from cut to cut through the first cut's lead, the shorter side of 37.5 and the
     // second cut's tail; each side differs from it by the cuts' leads, longer outside, shorter
     // inside, where it is the section's 37.5.
     EXPECT_NEAR(inner, 37.5, 1.0);
