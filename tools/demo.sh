@@ -939,15 +939,17 @@ zones = sorted({str(cell.value) for sheet in openpyxl.load_workbook(sys.argv[1])
 print("   the copy'"'"'s record in the workbook: zone %s" % ", ".join(zones))
 sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         { echo "demo: the workbook of the copied leader does not say B1" >&2; exit 1; }
-    # A leader moved off the drawing's plane on another copy: stored in the plane, the document
-    # reads back as it was stored and a session that moves it by nothing saves the same bytes.
+    # A leader moved off the drawing's plane on another copy, on the other host kind in Russian
+    # (checked: its record's zone follows it): stored in the plane, the document reads back as it
+    # was stored, and a session that moves it by nothing saves the same bytes.
     cp "$dir/leaderzone.trmdoc" "$dir/leaderlift.trmdoc"
-    demo_step inventor leaderlift.trmdoc leaderlift.trms \
-        "the leader moved by 120,120,5: it stands at 170,220 in the drawing's plane"
+    demo_step dwg leaderlift.trmdoc leaderlift.trms \
+        "the leader moved by 120,120,5 on the DWG-type host in Russian: it stands at 170,220 in the drawing's plane, its record's zone B1" \
+        --lang ru
     local lifted
     lifted=$(cksum < "$dir/leaderlift.trmdoc")
     demo_step inventor leaderlift.trmdoc leaderliftagain.trms \
-        "opened again and moved by nothing: the document keeps the bytes it was stored with"
+        "opened again on the Inventor-type host and moved by nothing: the document keeps the bytes it was stored with"
     [ "$(cksum < "$dir/leaderlift.trmdoc")" = "$lifted" ] ||
         { echo "demo: the leader moved off the plane was read back other than it was stored" >&2; exit 1; }
     # Leaders moved and copied on copies of the leaders' document, on both host kinds.

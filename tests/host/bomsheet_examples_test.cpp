@@ -704,9 +704,10 @@ TEST_F(BomsheetExamples, ACopysRecordTakesTheZoneOfTheCopyWhenTheLeaderCopiedIsE
     }
 }
 
-// A leader moved off the drawing's plane (a move with a z offset) stays in the plane, so the
-// document it was saved in reads back as it was stored: opened again and saved unchanged, it
-// keeps its bytes; the other host kind reads the same leader.
+// A leader moved off the drawing's plane (a move with a z offset) on the other host kind, in
+// Russian, stays in the plane, and its record in the document's specification follows it (each
+// command checked as it plays): the document it was saved in reads back as it was stored, and
+// opened again on either host and moved by nothing, it keeps its bytes.
 TEST_F(BomsheetExamples, ALeaderMovedOffThePlaneIsStoredInThePlane) {
     ASSERT_EQ(PlayInTurn({"leaderzone.trms"}, trm::kInventorHost, "leaderlift.trmdoc", nullptr), std::vector<int>{0})
         << m_err.str();
@@ -715,25 +716,25 @@ TEST_F(BomsheetExamples, ALeaderMovedOffThePlaneIsStoredInThePlane) {
         return std::string(std::istreambuf_iterator<char>(file), {});
     };
     NewProcess();
-    ASSERT_EQ(PlayText("command move last 120,120,5\n", trm::kInventorHost, "leaderlift.trmdoc"), 0) << m_err.str();
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(Play("leaderlift.trms", trm::kDwgHost, "leaderlift.trmdoc"), 0) << m_err.str();
+    m_language = trm::host::Language::English;
     const std::string moved = bytes();
     for (trm::HostIdentity host : {trm::kInventorHost, trm::kDwgHost}) {
         NewProcess();
         TmGePoint3d origin(0, 0, -1);
-        ASSERT_EQ(PlayText("command move last 0,0,0\n", host, "leaderlift.trmdoc",
-                           [&](ITmDocument& document) {
-                               // The leader, the last object: its first grip is its point.
-                               TrmArray<TmGePoint3d> grips;
-                               auto* leader = dynamic_cast<ITmEntity*>(document.objectAt(document.objectCount() - 1));
-                               if (leader && SUCCEEDED(leader->GetGripPoints(grips, 0)) && grips.GetSize() > 0)
-                                   origin = grips.GetAt(0);
-                           }),
+        ASSERT_EQ(Play("leaderliftagain.trms", host, "leaderlift.trmdoc",
+                       [&](ITmDocument& document) {
+                           // The leader, the last object: its first grip is its point.
+                           TrmArray<TmGePoint3d> grips;
+                           auto* leader = dynamic_cast<ITmEntity*>(document.objectAt(document.objectCount() - 1));
+                           if (leader && SUCCEEDED(leader->GetGripPoints(grips, 0)) && grips.GetSize() > 0)
+                               origin = grips.GetAt(0);
+                       }),
                   0)
             << m_err.str();
         EXPECT_EQ(origin, TmGePoint3d(170, 220, 0));
-        if (host == trm::kInventorHost) {
-            EXPECT_TRUE(bytes() == moved) << "a move by nothing after the read changed the document";
-        }
+        EXPECT_TRUE(bytes() == moved) << "a move by nothing after the read changed the document";
     }
 }
 

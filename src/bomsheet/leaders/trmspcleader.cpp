@@ -415,26 +415,27 @@ CSpecification* CTmSpcLeader::GetOwnerSpecification() {
 // ---------------------------------------------------------------------------------------------
 // Geometric edits
 
-// The zones and links of the leader's records follow its new place in every mode: in the owner
-// entity's specification, or in document mode in the document's, which is stored back so that
-// the move's undo takes the zones back with it.
+// The zones and links of the leader's records follow its new place wherever they are kept: in the
+// owner entity's specification, else in the document's (where the document keeps it, or a
+// document of the other host kind does), which is stored back so that the move's undo takes the
+// zones back with it. The check reads the records where this writes them.
 void CTmSpcLeader::TellOwnerOfMove() {
     if (getWorkID().IsNull())
         return;
-    if (IsDocumentSpecificationMode()) {
-        CTmSpecification* specification = TRM_GetDocSpecificationWithoutCreate(GetLeaderDocument());
-        if (!specification)
-            return;
-        SpcRecordContent content;
-        if (specification->GetRecordContent(TRMVariant(getWorkID()), content) && FollowMove(specification))
-            specification->StoreInDocument(1);
-        specification->Release();
+    if (ITmSpecificationObject* owner = GetOwnerSpecificationObject()) {
+        if (CSpecification* specification = owner->GetSpecification()) {
+            FollowMove(specification);
+            specification->Release();
+        }
+        owner->Release();
         return;
     }
-    CSpecification* specification = GetOwnerSpecification();
+    CTmSpecification* specification = TRM_GetDocSpecificationWithoutCreate(GetLeaderDocument());
     if (!specification)
         return;
-    FollowMove(specification);
+    SpcRecordContent content;
+    if (specification->GetRecordContent(TRMVariant(getWorkID()), content) && FollowMove(specification))
+        specification->StoreInDocument(1);
     specification->Release();
 }
 

@@ -304,20 +304,23 @@ HRESULT CTmEventsSink::onObjectErasing(const trmWorkID& id, INT a, INT b) {
     ITmSpcLeader* leader = gpTmObjManager->isObjectOfClass(id, CLSID_SpcLeader, 0) ? LeaderOf(id) : nullptr;
     if (!leader)
         return 1;
-    if (IsDocumentSpecificationMode()) {
+    const trmWorkID ownerId = leader->GetOwnerObjectId();
+    ITmSpecificationObject* owner = GetSpcEntity(ownerId);
+    // Without an owner entity the leader's records are the document's (where the document keeps
+    // the specification, or a document of the other host kind does).
+    if (IsDocumentSpecificationMode() || !owner) {
         ForgetErasedLeader(id);
+        if (owner)
+            owner->Release();
         leader->Release();
         return S_OK;
     }
-    const trmWorkID ownerId = leader->GetOwnerObjectId();
-    ITmSpecificationObject* owner = GetSpcEntity(ownerId);
-    CSpecification* specification = owner ? owner->GetSpecification() : nullptr;
+    CSpecification* specification = owner->GetSpecification();
     IProjectInteraction* project = specification ? CreateProjectInteraction() : nullptr;
     if (!project) {
         if (specification)
             specification->Release();
-        if (owner)
-            owner->Release();
+        owner->Release();
         leader->Release();
         return 1;
     }
