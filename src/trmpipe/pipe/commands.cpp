@@ -198,12 +198,21 @@ int PipeUpdateDraw(int*, TmParamItem**, const trmWorkID* objectId, void*) {
     // A path that cannot be read is never written back.
     if (SUCCEEDED(result))
         result = tools->ReadPath();
-    if (SUCCEEDED(result))
-        result = tools->BuildGraphics(0);
     if (SUCCEEDED(result) && tools->m_Version == 3)
         result = tools->BuildPathFromPlan();
     if (SUCCEEDED(result))
         result = tools->WritePath(kWritePathM2, kFormM2);
+    // The path written may be another than the one read (a placement out of the drawing's plane
+    // builds an end chain anew): its end, its length and its drawing are taken from it as stored,
+    // in a toolkit that reads the end just stored, as a later reader of the pipe does.
+    if (SUCCEEDED(result))
+        result = tools->StoreEndAndLength();
+    if (SUCCEEDED(result))
+        result = OpenPipe(*objectId, tools);
+    if (SUCCEEDED(result))
+        result = tools->ReadPath();
+    if (SUCCEEDED(result))
+        result = tools->BuildGraphics(0);
     return HandledOr(result);
 }
 
