@@ -1,6 +1,6 @@
 #include "win/com.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -131,11 +131,32 @@ bool ParseGuid(std::u16string_view text, GUID& guid) {
     return true;
 }
 
+// The digits of `value`, most significant first, `digits` of them in capitals.
+void AppendHex(std::u16string& text, std::uint32_t value, int digits) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        text += kDigits[(value >> shift) & 0xF];
+}
+
+// Written digit by digit: every object the event log names is formatted so, and a formatted
+// print of each cost more than the object's own work.
 std::u16string FormatGuid(const GUID& g) {
-    char text[kGuidTextLength + 1];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
-                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    return trm::FromUtf8(text);
+    std::u16string text;
+    text.reserve(kGuidTextLength);
+    text += u'{';
+    AppendHex(text, g.Data1, 8);
+    text += u'-';
+    AppendHex(text, g.Data2, 4);
+    text += u'-';
+    AppendHex(text, g.Data3, 4);
+    text += u'-';
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2)
+            text += u'-';
+        AppendHex(text, g.Data4[i], 2);
+    }
+    text += u'}';
+    return text;
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ std::u16string TextOf(const GUID& guid) {
 TEST_F(Com, GuidTextRoundTrip) {
     EXPECT_EQ(TextOf(kSampleClass), u"{00000008-000A-AAAA-AAAA-050B00000000}");
     EXPECT_EQ(TextOf(IID_IUnknown), u"{00000000-0000-0000-C000-000000000046}");
+    const GUID everyDigit{0x89ABCDEF, 0x0123, 0x4567, {0x89, 0xAB, 0xCD, 0xEF, 0xFE, 0xDC, 0xBA, 0x98}};
+    EXPECT_EQ(TextOf(everyDigit), u"{89ABCDEF-0123-4567-89AB-CDEFFEDCBA98}");
 
     CLSID parsed{};
     EXPECT_EQ(CLSIDFromString(u"{00000008-000a-aaaa-aaaa-050b00000000}", &parsed), S_OK);
