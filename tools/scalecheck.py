@@ -23,6 +23,10 @@ committed with OK (ScaleSessionMemory, 2,000 and 8,000 points): at most 2 KB for
 the 2,000th, and 80 MB at 8,000.
 A PDMS file of 1,000 and 4,000 branches of one tube each imported with ImportPDMStubes
 (ScaleHostPdms, at most 1.25 x linear, 4,000 branches within 2 s), timed as the host series are.
+A weld-joint route of one line typed on the routing page and divided by "Auto build all fittings"
+into 1,000, 4,000 and 10,000 tubes of the maximal pipe length (ScaleLongRunDivision, each step at
+most 1.25 x linear, 10,000 tubes within 3 s) is the session's CPU time less that of the same route
+of one tube.
 
 On a shared machine one core can run at half the speed of another for minutes, and a ratio is
 only fair when both of its sizes met the same machine: every program runs on one core (the one
@@ -123,6 +127,32 @@ def measuring_core():
     pinned = pinned_runners()
     return min(sorted(busy, reverse=True), key=lambda core: (pinned.get(core, 0), busy[core])) if busy \
         else max(os.sched_getaffinity(0))
+
+
+LONG_RUN_SIZES = (1000, 4000, 10000)
+# How much steeper than linear each step of the tubes may be, and the largest run's CPU time.
+LONG_RUN_STEP_LIMIT = 1.25
+LONG_RUN_LIMIT_MS = 3000.0
+LONG_RUN_PIPE = 1000
+# A weld-joint route whose long segments are divided at LONG_RUN_PIPE, one line typed along X on
+# the routing page, its fittings and tubes built by "Auto build all fittings", then OK.
+LONG_RUN_SCRIPT = """command route
+pick 0,0,0
+dialog 1118
+  choose 1240 "Weld joint"
+  cell 1244 "Divide long segments" 1
+  menu "Yes"
+  cell 1244 "Maximal pipe length" 1
+""" + "".join(f"  key {digit}\n" for digit in str(LONG_RUN_PIPE)) + """  key enter
+  press 1266 1671
+  set 1013 "{length}"
+  key enter
+  press 1266 1671
+  press 1266 1671
+  press 1277 1694
+  press 1266 1675
+end
+"""
 
 
 def one_core():
@@ -415,6 +445,42 @@ def check_host_pdms(imports):
     return not failed
 
 
+def long_run_medians(bindir, repetitions):
+    """{tubes: median CPU ms} of the division of one long line into that many tubes, each less the
+    session of a route of one tube, the sizes interleaved in a random order."""
+    trmhost = program_at(bindir, "trmhost")
+    lengths = {n: n * LONG_RUN_PIPE for n in LONG_RUN_SIZES}
+    lengths[0] = LONG_RUN_PIPE // 2
+    order = [n for n in lengths for _ in range(repetitions)]
+    random.shuffle(order)
+    times = {}
+    with tempfile.TemporaryDirectory(prefix="trm-scale-") as folder:
+        session = lambda n: host_session_ms(trmhost, Path(folder), f"ScaleLongRunDivision{n}",
+                                            [LONG_RUN_SCRIPT.format(length=lengths[n])])
+        # Unmeasured: the first session reads the host and its plug-ins from the disk.
+        session(0)
+        for n in order:
+            times.setdefault(n, []).append(session(n))
+    base = statistics.median(times.pop(0))
+    return {n: statistics.median(t) - base for n, t in times.items()}
+
+
+def check_long_runs(tubes):
+    failed = False
+    for small, large in zip(LONG_RUN_SIZES, LONG_RUN_SIZES[1:]):
+        ratio = tubes[large] / tubes[small]
+        limit = (large / small) * LONG_RUN_STEP_LIMIT
+        verdict = "ok" if ratio <= limit else "TOO STEEP"
+        failed |= ratio > limit
+        print(f"{'ScaleLongRunDivision':18} {small:>6} -> {large:<6} {ratio:5.2f} x (limit {limit:.3g})  {verdict}")
+    print(f"{'':18} " + ", ".join(f"{n}: {tubes[n]:.4g} ms" for n in LONG_RUN_SIZES))
+    largest = LONG_RUN_SIZES[-1]
+    verdict = "ok" if tubes[largest] <= LONG_RUN_LIMIT_MS else "TOO SLOW"
+    failed |= tubes[largest] > LONG_RUN_LIMIT_MS
+    print(f"{'ScaleLongRunDivision':18} {tubes[largest]:.4g} ms for {largest} tubes (limit {LONG_RUN_LIMIT_MS:g})  {verdict}")
+    return not failed
+
+
 def check(medians, first, baselines):
     failed = False
     for what, sizes in sorted(medians.items()):
@@ -457,6 +523,7 @@ def main():
     ok = check_host(host) and ok
     ok = check_session_memory(memory) and ok
     ok = check_host_pdms(timed("ScaleHostPdms", lambda: host_pdms_medians(bindir, repetitions))) and ok
+    ok = check_long_runs(timed("ScaleLongRunDivision", lambda: long_run_medians(bindir, repetitions))) and ok
     print(f"measured on core {measuring_core()}: " + ", ".join(f"{part} {seconds:.0f} s" for part, seconds in SPENT.items()))
     sys.exit(0 if ok else 1)
 

@@ -191,6 +191,30 @@ TEST_F(RouteExampleSession, ATubeAnEditMakesTooLongIsReported) {
         << m_out.str();
 }
 
+// A line typed 150 times the maximal pipe length long is divided into 150 tubes of 1000; its last
+// piece made 2500 long in the dimension mode is divided again by the next automatic build, into
+// 1000, 1000 and 500, and the document opened on the DWG-type host keeps the 152 tubes.
+TEST_F(RouteExampleSession, ALongRunDividedIntoManyTubesIsDividedAgainAfterAnEdit) {
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("longrun.trms", trm::kInventorHost, "longrun.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 152u);
+    EXPECT_NEAR(lengths.front(), 500, 1e-3);
+    for (size_t i = 1; i < lengths.size(); ++i)
+        EXPECT_NEAR(lengths[i], 1000, 1e-3) << i;
+    NewProcess();
+    std::vector<double> reopened;
+    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "longrun.trmdoc",
+                       [&](ITmDocument& document) { AddTubeLengths(document, reopened); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(reopened.begin(), reopened.end());
+    EXPECT_EQ(reopened, lengths);
+}
+
 // A huge typed angle is taken at once, and a text that is no number or too large for one is
 // named; the value panel opened on the angle as an angular dimension, and 420 degrees made the
 // corner 60.

@@ -3,7 +3,10 @@
 // division point, then the accessories at the ports, the tubes and the accessories at their ends.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "fitcatalog.h"
@@ -84,6 +87,13 @@ std::vector<RunJoints::Step> RunSteps(const TmRouteManager& route, const RoutePa
     return steps;
 }
 
+// A run as the division knows it again: its points, then its segments, in the walk's order.
+std::vector<INT> RunKey(const RoutePath& run) {
+    std::vector<INT> key(run.pointIds.GetData(), run.pointIds.GetData() + run.pointIds.GetSize());
+    key.insert(key.end(), run.segmentIds.GetData(), run.segmentIds.GetData() + run.segmentIds.GetSize());
+    return key;
+}
+
 void SetPointFlag(TmRouteManager& route, INT pointId, UINT bit, bool on) {
     TmRoutePoint point;
     if (!route.GetPoint(pointId, point))
@@ -112,13 +122,9 @@ bool trmCmdPiping::BuildPipes() {
     if (state & kDivideLongSegments) {
         m_route.GetProblemParts().longPaths.RemoveAll();
         state &= ~kRouteStateLongPaths;
-        INT cuts = 0, total = 0;
-        bool divided = true;
+        DivisionPasses passes;
         MeasureFittingLegs();
-        do {
-            divided = SplitLongTubePaths(cuts);
-            total += cuts;
-        } while (cuts > 0);
+        const bool divided = DivideLongRuns(passes);
         m_fittingLegs.clear();
         // A run no cut can bring within Lmax (a bend longer than a pipe may be) is reported, and
         // the rest of the route is built all the same; a division that failed otherwise builds
@@ -128,7 +134,7 @@ bool trmCmdPiping::BuildPipes() {
             ReportBuildProblems();
             return false;
         }
-        if (total > 0 && FAILED(CommitToSketch()))
+        if (passes.cuts > 0 && FAILED(CommitToSketch()))
             return false;
         state &= ~(kRouteStateLongPaths | kRouteStateGeometry);
     }
@@ -289,36 +295,206 @@ bool trmCmdPiping::PlaceFittingInstead(const TmRoutePoint& point, FittingRefusal
     return true;
 }
 
+bool trmCmdPiping::DivideLongRuns(DivisionPasses& passes) {
+    passes = DivisionPasses();
+    m_division = RunDivision();
+    INT cuts = 0;
+    bool divided = true;
+    do {
+        passes.whole += m_division.quick ? 0 : 1;
+        divided = m_division.quick ? DivideChangedRuns(cuts) : DivideWholeRoute(cuts);
+        passes.cuts += cuts;
+        ++passes.passes;
+    } while (cuts > 0);
+    m_division = RunDivision();
+    return divided;
+}
+
 bool trmCmdPiping::SplitLongTubePaths(INT& cuts) {
+    m_division = RunDivision();
+    return DivideWholeRoute(cuts);
+}
+
+// A pass over every run of the route; those a pass before looked at and left as they were keep
+// what they came to.
+bool trmCmdPiping::DivideWholeRoute(INT& cuts) {
     cuts = 0;
+    m_division.quick = false;
     if (!(m_route.GetHeader().state & kDivideLongSegments))
         return true;
     const PipelineSettings& settings = m_route.GetPipelineSettings();
     if (settings.Lmax - kLengthTol <= settings.s)
         return false;
-    const CompassState saved = m_editState;
     m_route.RebuildPointLinks();
-    // The points that will carry a fitting end the runs, as their fittings will.
+    TrmArray<RoutePath> runs;
+    if (!CollectRunsToDivide(runs, &m_division.start))
+        m_division.start = RouteWalkStart();
+    return CutRuns(runs.GetData(), runs.GetSize(), true, cuts);
+}
+
+// The runs as the tube build walks them, except that the points that will carry a fitting end
+// the runs, as their fittings will; `start`, when given, learns where the walk started.
+bool trmCmdPiping::CollectRunsToDivide(TrmArray<RoutePath>& runs, RouteWalkStart* start) {
     TrmArray<INT> fittingPoints;
     m_route.CollectFittingPoints(fittingPoints);
     for (INT i = 0; i < fittingPoints.GetSize(); ++i)
         SetPointFlag(m_route, fittingPoints.GetAt(i), kPointVirtualFitting, true);
-    TrmArray<RoutePath> runs;
     m_route.CollectTubePaths(runs);
+    const bool found = start && m_route.FindWalkStart(*start);
     for (INT i = 0; i < fittingPoints.GetSize(); ++i)
         SetPointFlag(m_route, fittingPoints.GetAt(i), kPointVirtualFitting, false);
-    bool result = true;
-    for (INT i = 0; i < runs.GetSize(); ++i) {
-        bool cut = false;
-        if (!CutRun(runs.GetAt(i), cut))
-            result = false;
-        cuts += cut ? 1 : 0;
+    return found;
+}
+
+// A pass over the pieces of the runs the pass before changed, alone (see RunDivision).
+bool trmCmdPiping::DivideChangedRuns(INT& cuts) {
+    cuts = 0;
+    m_route.RebuildPointLinks();
+    const std::vector<RoutePath> pieces = std::move(m_division.next);
+    m_division.next.clear();
+    if (kCheckRouteUpdates)
+        CheckChangedRuns(pieces);
+    return CutRuns(pieces.data(), static_cast<INT>(pieces.size()), false, cuts);
+}
+
+// Looks at each run once, in the walk's order: a run the look changed leaves its pieces to the
+// next pass, one left as it was keeps what it came to. In a pass over the whole route the runs
+// left as they were before are not looked at again, and only the runs met keep what they came to.
+// Whether every run of the route divides.
+bool trmCmdPiping::CutRuns(const RoutePath* runs, INT count, bool whole, INT& cuts) {
+    const CompassState saved = m_editState;
+    std::map<std::vector<INT>, bool> before;
+    if (whole) {
+        before.swap(m_division.settled);
+        m_division.settledUndivided = 0;
     }
+    m_division.next.clear();
+    m_division.splits.clear();
+    m_division.marked.clear();
+    bool result = m_division.settledUndivided == 0;
+    INT changed = 0;
+    for (INT i = 0; i < count; ++i) {
+        std::vector<INT> key = RunKey(runs[i]);
+        const auto known = before.find(key);
+        const size_t splits = m_division.splits.size(), marked = m_division.marked.size();
+        bool cut = false;
+        const bool divides = known != before.end() ? known->second : CutRun(runs[i], cut);
+        result = result && divides;
+        cuts += cut ? 1 : 0;
+        if (m_division.splits.size() != splits || m_division.marked.size() != marked) {
+            ++changed;
+            AppendRunPieces(runs[i], splits, m_division.next);
+            continue;
+        }
+        m_division.settled.emplace(std::move(key), divides);
+        m_division.settledUndivided += divides ? 0 : 1;
+    }
+    m_division.quick = changed > 0 && SplitsKnown() && (!whole || (changed == 1 && WalkedFromAnEnd())) &&
+                       DivisionStartHolds();
+    if (!m_division.quick)
+        m_division.next.clear();
     if (cuts > 0) {
         m_editState = saved;
         UpdateCompass(true);
     }
     return result;
+}
+
+// The runs a run changed by its look falls into, in its order: its lines split where the look
+// cut them, and the run ended at each point that took a joint.
+void trmCmdPiping::AppendRunPieces(const RoutePath& run, size_t firstSplit, std::vector<RoutePath>& pieces) {
+    const INT last = run.pointIds.GetAt(run.pointIds.GetSize() - 1);
+    RoutePath piece;
+    piece.pointIds.Add(run.pointIds.GetAt(0));
+    const auto step = [&](INT segmentId, INT to) {
+        piece.segmentIds.Add(segmentId);
+        piece.pointIds.Add(to);
+        TmRoutePoint point;
+        if (to == last || !m_route.GetPoint(to, point) || !(point.flags & kRoutePointFittingBits))
+            return;
+        pieces.push_back(piece);
+        piece = RoutePath();
+        piece.pointIds.Add(to);
+    };
+    for (INT i = 0; i < run.segmentIds.GetSize(); ++i) {
+        const INT segmentId = run.segmentIds.GetAt(i), from = run.pointIds.GetAt(i), to = run.pointIds.GetAt(i + 1);
+        const auto split = std::find_if(m_division.splits.begin() + static_cast<std::ptrdiff_t>(firstSplit),
+                                        m_division.splits.end(),
+                                        [&](const RunSplit& made) { return made.segmentId == segmentId; });
+        TmRouteSegment segment;
+        if (split == m_division.splits.end() || !m_route.GetSegment(segmentId, segment)) {
+            step(segmentId, to);
+            continue;
+        }
+        // The line kept its start and ends at the point made; the added line runs on to its end.
+        const bool along = segment.startPointId == from;
+        step(along ? segmentId : split->addedId, split->pointId);
+        step(along ? split->addedId : segmentId, to);
+    }
+    if (piece.segmentIds.GetSize() > 0)
+        pieces.push_back(piece);
+}
+
+// Whether the pieces of the runs the pass changed are known: each line split once, the line it
+// added found.
+bool trmCmdPiping::SplitsKnown() const {
+    std::vector<INT> lines;
+    for (const RunSplit& split : m_division.splits) {
+        if (split.addedId < 0)
+            return false;
+        lines.push_back(split.segmentId);
+    }
+    std::sort(lines.begin(), lines.end());
+    return std::adjacent_find(lines.begin(), lines.end()) == lines.end();
+}
+
+// Whether the route is one tree whose walk starts at one of its ends (see RunDivision). Whether
+// it is one tree is worked out once a division, where a pass first changed a single run: a cut
+// adds a point and a line, and leaves it one tree.
+bool trmCmdPiping::WalkedFromAnEnd() {
+    TmRoutePoint from;
+    if (!m_route.GetPoint(m_division.start.fromId, from) ||
+        from.startingSegments.GetSize() + from.endingSegments.GetSize() != 1)
+        return false;
+    if (m_division.oneTree < 0)
+        m_division.oneTree = m_route.IsOneTree() ? 1 : 0;
+    return m_division.oneTree > 0;
+}
+
+// Whether the walk of the whole route would start where the last pass over it started, after the
+// splits and joints of the pass: its segment not split, its ends no joints.
+bool trmCmdPiping::DivisionStartHolds() {
+    const RouteWalkStart& start = m_division.start;
+    std::vector<INT> added;
+    for (const RunSplit& split : m_division.splits) {
+        if (split.segmentId == start.segmentId)
+            return false;
+        added.push_back(split.addedId);
+    }
+    const auto atStart = [&](INT id) { return id == start.fromId || id == start.toId; };
+    if (std::any_of(m_division.marked.begin(), m_division.marked.end(), atStart))
+        return false;
+    return m_route.WalkStartHolds(start, std::move(added));
+}
+
+// Checking builds: the pieces a pass looks at alone stand in the walk of the whole route in the
+// order given, and every other run there is one a pass looked at and left as it was.
+void trmCmdPiping::CheckChangedRuns(const std::vector<RoutePath>& pieces) {
+    TrmArray<RoutePath> runs;
+    CollectRunsToDivide(runs, nullptr);
+    size_t next = 0;
+    for (INT i = 0; i < runs.GetSize(); ++i) {
+        const RoutePath& run = runs.GetAt(i);
+        if (next < pieces.size() && run.pointIds == pieces[next].pointIds &&
+            run.segmentIds == pieces[next].segmentIds) {
+            ++next;
+            continue;
+        }
+        if (!m_division.settled.contains(RunKey(run)))
+            RouteUpdateMismatch("the runs a pass of the division looks at");
+    }
+    if (next != pieces.size() || static_cast<size_t>(runs.GetSize()) != pieces.size() + m_division.settled.size())
+        RouteUpdateMismatch("the runs a pass of the division looks at");
 }
 
 void trmCmdPiping::MarkJointPoint(INT pointId) {
@@ -327,6 +503,7 @@ void trmCmdPiping::MarkJointPoint(INT pointId) {
         return;
     point.flags = (point.flags & ~kRoutePointFittingBits) | kPointJointAtCut;
     m_route.UpdatePoint(pointId, point);
+    m_division.marked.push_back(pointId);
 }
 
 // Walks one run and divides it where its length reaches Lmax: a joint bit on a point between two
@@ -687,11 +864,21 @@ bool trmCmdPiping::CutLine(INT segmentId, const TmGePoint3d& at) {
     if (!m_route.GetSegment(segmentId, before) || !SeparateSegment(segmentId, at, false))
         return false;
     TmRouteSegment after;
-    if (!m_route.GetSegment(segmentId, after))
-        return true;
-    for (const INT id : {after.startPointId, after.endPointId})
-        if (id != before.startPointId && id != before.endPointId)
-            MarkJointPoint(id);
+    RunSplit split;
+    split.segmentId = segmentId;
+    if (m_route.GetSegment(segmentId, after)) {
+        for (const INT id : {after.startPointId, after.endPointId}) {
+            if (id != before.startPointId && id != before.endPointId) {
+                MarkJointPoint(id);
+                split.pointId = id;
+            }
+        }
+    }
+    // The line ends at the point made, and the line added starts there.
+    TmRoutePoint made;
+    if (m_route.GetPoint(split.pointId, made) && made.startingSegments.GetSize() == 1)
+        split.addedId = made.startingSegments.GetAt(0);
+    m_division.splits.push_back(split);
     return true;
 }
 

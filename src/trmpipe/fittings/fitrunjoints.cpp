@@ -60,7 +60,10 @@ void RunJoints::Reach() {
     m_reaching = {{m_end, m_end}};
     if (m_lmax <= kLengthTol)
         return;
+    bool lowestAlone = false;  // the last round moved the start of the lowest span alone
     for (int round = 0; round < kMostTubes; ++round) {
+        if (lowestAlone && (round = MoveLowestBack(round)) >= kMostTubes)
+            return;
         std::vector<Span> grown = m_reaching;
         for (const Span& reached : m_reaching) {
             const double low = reached.first - m_lmax - kLengthTol, high = reached.second - m_lmin + kLengthTol;
@@ -73,8 +76,33 @@ void RunJoints::Reach() {
         grown = Merged(grown);
         if (grown == m_reaching)
             return;
+        lowestAlone = grown.size() == m_reaching.size() && grown.front().second == m_reaching.front().second &&
+                      std::equal(grown.begin() + 1, grown.end(), m_reaching.begin() + 1);
         m_reaching = grown;
     }
+}
+
+// After a round that moved only the start of the lowest span, what the other spans reach is
+// reached already, and the next round adds only what lies one tube back from the new start. While
+// that lies inside the place the start is in and joins the span without lengthening it at its
+// end, the round moves the start back by a tube and nothing else: along a long line, a round a
+// tube. Those rounds are played here on the start alone, worked out as a whole round works it
+// out, so that every span comes out the same to the bit. The round a whole round plays next.
+int RunJoints::MoveLowestBack(int round) {
+    Span& lowest = m_reaching.front();
+    const auto place = std::find_if(m_places.begin(), m_places.end(), [&](const Span& span) {
+        return span.first <= lowest.first && lowest.first <= span.second;
+    });
+    if (place == m_places.end() || lowest.second - m_lmin + kLengthTol > lowest.second)
+        return round;
+    for (; round < kMostTubes; ++round) {
+        const double low = lowest.first - m_lmax - kLengthTol;
+        const double high = std::min(lowest.second - m_lmin + kLengthTol, place->second);
+        if (low < place->first || high < lowest.first)
+            break;
+        lowest.first = low;
+    }
+    return round;
 }
 
 bool RunJoints::Divisible(double from) const {

@@ -35,6 +35,7 @@ private:
     using Span = std::pair<double, double>;
 
     void Reach();
+    int MoveLowestBack(int round);
 
     std::vector<double> m_offsets;
     std::vector<Span> m_places;

@@ -4,6 +4,7 @@
 #include "routemgr.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "routegeom.h"
@@ -231,21 +232,35 @@ void TmRouteManager::CheckPointLinks(const TrmArray<INT>& known) const {
     });
 }
 
-bool TmRouteManager::FindStartSegment(INT& segmentId, INT& startId, INT& endId) const {
-    segmentId = startId = endId = -1;
+// The route's first line, drawn from its first point, where that point still ends the route.
+const TmRouteSegment* TmRouteManager::FirstDrawnLine() const {
     const TmRouteSegment* found = FindSegment(2);
     const TmRoutePoint* first = FindPoint(0);
-    if (!found || found->startPointId != 0 || found->endPointId != 1 || !first || SegmentCount(*first) != 1) {
-        found = nullptr;
+    if (!found || found->startPointId != 0 || found->endPointId != 1 || !first || SegmentCount(*first) != 1)
+        return nullptr;
+    return found;
+}
+
+// A line one of whose ends ends the route.
+bool TmRouteManager::EndsRoute(const TmRouteSegment& segment) const {
+    if (!segment.geometry.AsLineSeg())
+        return false;
+    const TmRoutePoint* start = FindPoint(segment.startPointId);
+    const TmRoutePoint* end = FindPoint(segment.endPointId);
+    return (start && SegmentCount(*start) == 1) || (end && SegmentCount(*end) == 1);
+}
+
+bool TmRouteManager::FindStartSegment(INT& segmentId, INT& startId, INT& endId) const {
+    segmentId = startId = endId = -1;
+    const TmRouteSegment* found = FirstDrawnLine();
+    if (!found) {
         const TmRouteSegment* firstLine = nullptr;
         ForEachEntry(geometry.segments, [&](INT, const TmRouteSegment& segment) {
             if (found || !segment.geometry.AsLineSeg())
                 return;
             if (!firstLine)
                 firstLine = &segment;
-            const TmRoutePoint* start = FindPoint(segment.startPointId);
-            const TmRoutePoint* end = FindPoint(segment.endPointId);
-            if ((start && SegmentCount(*start) == 1) || (end && SegmentCount(*end) == 1))
+            if (EndsRoute(segment))
                 found = &segment;
         });
         if (!found)
@@ -259,6 +274,67 @@ bool TmRouteManager::FindStartSegment(INT& segmentId, INT& startId, INT& endId) 
     return true;
 }
 
+// The walk goes on from the run's last point only: a line that ends the route, drawn into that
+// end, is walked from there, or the run would stop at once and the run that reaches its other end
+// from the far side would end on the bend there and leave it to no tube.
+bool TmRouteManager::FindWalkStart(RouteWalkStart& start) const {
+    start = RouteWalkStart();
+    if (!FindStartSegment(start.segmentId, start.fromId, start.toId))
+        return false;
+    const TmRoutePoint* end = FindPoint(start.toId);
+    if (end && SegmentCount(*end) == 1 && WalksThrough(FindPoint(start.fromId)))
+        std::swap(start.fromId, start.toId);
+    start.firstDrawnLine = FirstDrawnLine() != nullptr;
+    start.tableSize = geometry.segments.GetHashTableSize();
+    return true;
+}
+
+bool TmRouteManager::WalkStartHolds(const RouteWalkStart& start, std::vector<INT> added) {
+    if (start.firstDrawnLine)
+        return true;
+    const TmRouteSegment* found = FindSegment(start.segmentId);
+    if (!found || !EndsRoute(*found) || geometry.segments.GetHashTableSize() != start.tableSize)
+        return false;
+    std::erase_if(added, [&](INT id) {
+        const TmRouteSegment* segment = FindSegment(id);
+        return !segment || !EndsRoute(*segment);
+    });
+    added.push_back(start.segmentId);
+    geometry.segments.KeepStoredInWalkOrder(added);
+    return added.front() == start.segmentId;
+}
+
+// Connected, and a segment fewer than it has points.
+bool TmRouteManager::IsOneTree() const {
+    const INT points = geometry.points.GetCount();
+    if (points == 0 || geometry.segments.GetCount() != points - 1)
+        return false;
+    std::vector<INT> open;
+    ForEachEntry(geometry.points, [&](INT id, const TmRoutePoint&) {
+        if (open.empty())
+            open.push_back(id);
+    });
+    std::unordered_set<INT> reached(open.begin(), open.end());
+    while (!open.empty()) {
+        const TmRoutePoint* point = FindPoint(open.back());
+        open.pop_back();
+        for (const TrmArray<INT>* list : {&point->startingSegments, &point->endingSegments}) {
+            for (INT i = 0; i < list->GetSize(); ++i) {
+                const TmRouteSegment* segment = FindSegment(list->GetData()[i]);
+                if (!segment)
+                    continue;
+                for (const INT end : {segment->startPointId, segment->endPointId}) {
+                    if (!FindPoint(end))
+                        return false;
+                    if (reached.insert(end).second)
+                        open.push_back(end);
+                }
+            }
+        }
+    }
+    return reached.size() == static_cast<size_t>(points);
+}
+
 bool TmRouteManager::CollectTubePaths(TrmArray<RoutePath>& runs) const {
     runs.RemoveAll();
     if (IsEmpty())
@@ -266,15 +342,10 @@ bool TmRouteManager::CollectTubePaths(TrmArray<RoutePath>& runs) const {
     // Point and segment ids come from one counter, so one set marks both.
     TrmMapEx<INT, INT, BYTE, BYTE> visited{10};
     visited.InitHashTable(1021, false);
-    INT segmentId = -1, startId = -1, endId = -1;
-    if (!FindStartSegment(segmentId, startId, endId))
+    RouteWalkStart start;
+    if (!FindWalkStart(start))
         return false;
-    // The walk goes on from the run's last point only: a line that ends the route, drawn into
-    // that end, is walked from there, or the run would stop at once and the run that reaches its
-    // other end from the far side would end on the bend there and leave it to no tube.
-    const TmRoutePoint* end = FindPoint(endId);
-    if (end && SegmentCount(*end) == 1 && WalksThrough(FindPoint(startId)))
-        std::swap(startId, endId);
+    const INT segmentId = start.segmentId, startId = start.fromId, endId = start.toId;
     TrmArray<RoutePath> work;
     AppendRun(work, startId, endId, segmentId);
     for (const INT id : {startId, endId, segmentId})

@@ -367,6 +367,17 @@ UINT FittingMarkerColour(UINT flags);
 UINT SegmentLabelColour(UINT flags);
 
 // A dimension found at a point before it is made (the route editing code's own record).
+// Where the walk of a route's tube runs starts: along the segment, from its point `fromId`;
+// whether the segment is the route's first drawn line, and the bucket count of the segment table
+// when it was found, whose order decides otherwise.
+struct RouteWalkStart {
+    INT segmentId = -1;
+    INT fromId = -1;
+    INT toId = -1;
+    bool firstDrawnLine = false;
+    INT tableSize = 0;
+};
+
 struct RouteDimensionCandidate;
 class ITmIfaceEB98CA4F;
 
@@ -590,6 +601,16 @@ public:
     // Whether the last rebuild worked out the points written since the one before alone.
     bool RelinkedEditsAlone() const { return relinkedEditsAlone; }
     bool FindStartSegment(INT& segmentId, INT& startId, INT& endId) const;
+    // Where CollectTubePaths starts its walk: FindStartSegment's segment, from the end it leaves.
+    bool FindWalkStart(RouteWalkStart& start) const;
+    // Whether the walk still starts as `start` found it after lines of the route were split,
+    // `added` the segments the splits added, where neither its segment was split nor its ends
+    // took a part: without a walk of the whole table, as only the added segments can come
+    // before its segment in the table's order.
+    bool WalkStartHolds(const RouteWalkStart& start, std::vector<INT> added);
+    // Whether every point is reached from every other by one way alone: the runs of such a route
+    // follow from where its walk starts and where parts stand, not from the walk's order.
+    bool IsOneTree() const;
     bool CollectTubePaths(TrmArray<RoutePath>& runs) const;
     bool CollectFittingPoints(TrmArray<INT>& pointIds) const;
 
@@ -670,6 +691,8 @@ public:
 private:
     void MarkChanged() { header.state |= kRouteStateGeometryChanged; }
     // The stored element of that id; none for the id -1 that names no element.
+    const TmRouteSegment* FirstDrawnLine() const;
+    bool EndsRoute(const TmRouteSegment& segment) const;
     TmRoutePoint* FindPoint(INT id) { return id == -1 ? nullptr : geometry.points.PLookup(id); }
     TmRouteSegment* FindSegment(INT id) { return id == -1 ? nullptr : geometry.segments.PLookup(id); }
     const TmRoutePoint* FindPoint(INT id) const { return id == -1 ? nullptr : geometry.points.PLookup(id); }

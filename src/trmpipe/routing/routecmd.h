@@ -921,7 +921,18 @@ public:
     bool BuildPipes();
     bool AutoBuildPointFittings();
     bool PlacePointFittings();
+    // One pass of the division of the long runs over the whole route: each run cut once at most.
     bool SplitLongTubePaths(INT& cuts);
+    // What a division of the long runs took: its cuts, its passes, and those that walked the
+    // whole route.
+    struct DivisionPasses {
+        INT cuts = 0;
+        INT passes = 0;
+        INT whole = 0;
+    };
+    // The passes of the division until one cuts nothing, as the build runs them; false when a run
+    // is left undivided.
+    bool DivideLongRuns(DivisionPasses& passes);
     bool BuildJointsAtCuts();
     // Only the runs whose tube would have one of `keys` when they are given.
     bool BuildTubes(const TrmArray<TrmStringW>* keys = nullptr);
@@ -1036,6 +1047,41 @@ private:
     // The legs of the fittings the build will place, by point, while the long runs are divided:
     // each leg's direction from its point and its length.
     std::map<INT, std::vector<std::pair<TmGeVector3d, double>>> m_fittingLegs;
+
+    // A line the division split: the point made on it and the line added from there.
+    struct RunSplit {
+        INT segmentId = -1;
+        INT pointId = -1;
+        INT addedId = -1;
+    };
+    // What the passes of a division leave the next. A run a pass looked at and left as it was
+    // comes to the same at every later look, and is not looked at again. A pass that changed the
+    // runs of one run of the route alone, on a route that is one tree walked from one of its ends,
+    // lets the next look at the pieces of what it changed alone, without a walk of the route:
+    // walked from the same start, every other run is walked as before, and the pieces of one run
+    // follow each other in the walk. A cut in a long run thus costs what its piece costs.
+    struct RunDivision {
+        RouteWalkStart start;  // where the walk of the last pass over the whole route started
+        INT oneTree = -1;      // whether the route is one tree; -1 not known yet
+        bool quick = false;    // whether the next pass looks at `next` alone
+        std::vector<RoutePath> next;
+        // Whether each run looked at and left as it was divides, by its points and segments.
+        std::map<std::vector<INT>, bool> settled;
+        INT settledUndivided = 0;
+        // The lines split and the points that took a joint in the pass under way.
+        std::vector<RunSplit> splits;
+        std::vector<INT> marked;
+    };
+    RunDivision m_division;
+    bool DivideWholeRoute(INT& cuts);
+    bool CollectRunsToDivide(TrmArray<RoutePath>& runs, RouteWalkStart* start);
+    bool DivideChangedRuns(INT& cuts);
+    bool CutRuns(const RoutePath* runs, INT count, bool whole, INT& cuts);
+    void AppendRunPieces(const RoutePath& run, size_t firstSplit, std::vector<RoutePath>& pieces);
+    bool SplitsKnown() const;
+    bool DivisionStartHolds();
+    bool WalkedFromAnEnd();
+    void CheckChangedRuns(const std::vector<RoutePath>& pieces);
 
 public:
 

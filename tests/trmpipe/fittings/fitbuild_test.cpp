@@ -4,7 +4,10 @@
 // route's points, and the whole build of a small route kept by the document it is saved in.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iomanip>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,16 +74,12 @@ protected:
         return arc.id;
     }
 
-    // Passes until one makes no cut, as the driver runs them; the last pass's result.
+    // The division as the driver runs it; the passes it took.
     bool Divide(INT& passes) {
-        INT cuts = 0;
-        bool result = true;
-        passes = 0;
-        do {
-            result = Command().SplitLongTubePaths(cuts);
-            ++passes;
-        } while (cuts > 0 && passes < 20);
-        return result;
+        trmCmdPiping::DivisionPasses taken;
+        const bool divided = Command().DivideLongRuns(taken);
+        passes = taken.passes;
+        return divided;
     }
 
     // The positions of the points that carry the joint bit, by x then y.
@@ -938,6 +937,95 @@ TEST_F(PipeBuildTest, RandomStaircasesLeaveNoSegmentWithoutATubeOrAWord) {
         }
         EXPECT_EQ(uncovered, named) << texts;
         EXPECT_NEAR(routeLength, total, 1e-6);
+    }
+}
+
+// A long run is divided looking again only at the pieces of the run a pass cut, where the rest of
+// the route is walked as before, and otherwise as the passes over the whole route divide it: the
+// same points and segments, id for id, the same places, joints and reports, and as many passes. A
+// long line, after a bend, as a branch of a tee, drawn towards its start, in tables small enough
+// that its walk starts elsewhere as it grows, two long runs at once, a loop, and a bend too long
+// to divide. A long line is walked whole twice, for the first cut takes the route's first line.
+TEST_F(PipeBuildTest, ALongRunIsDividedAsPassesOverTheWholeRouteDivideIt) {
+    const auto line = [&](double length) { Polyline({P(0, 0, 0), P(length, 0, 0)}); };
+    const auto bend = [&](double before, double after) {
+        const std::vector<INT> first = Polyline({P(0, 0, 0), P(before, 0, 0)});
+        const std::vector<INT> second = Polyline({P(before + 100, 100, 0), P(before + 100, 100 + after, 0)});
+        Arc(first[1], second[0], P(before + 100 * std::sin(M_PI / 4), 100 - 100 * std::cos(M_PI / 4), 0));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+        double lmax;
+        INT table;  // the buckets of the route's tables
+        INT whole;  // the most passes over the whole route; 0: any
+    } cases[] = {
+        {"a long line", [&] { line(60500); }, 1000, 1021, 2},
+        {"after a bend", [&] { bend(900, 30000); }, 1000, 1021, 2},
+        {"a branch of a tee",
+         [&] {
+             const std::vector<INT> run = Polyline({P(0, 0, 0), P(3000, 0, 0), P(3500, 0, 0)});
+             Line(run[1], Point(3000, 25000, 0));
+         },
+         1000, 1021, 3},
+        {"drawn towards its start", [&] { Polyline({P(40000, 0, 0), P(0, 0, 0)}); }, 1000, 1021, 2},
+        {"in small tables", [&] { line(90500); }, 1000, 11, 0},
+        {"two long runs", [&] { Polyline({P(0, 0, 0), P(20000, 0, 0), P(20000, 20000, 0)}); }, 1000, 1021, 0},
+        {"a loop",
+         [&] {
+             const std::vector<INT> run = Polyline({P(0, 0, 0), P(9000, 0, 0), P(9000, 9000, 0), P(0, 9000, 0)});
+             Line(run.back(), run.front());
+         },
+         1000, 1021, 0},
+        {"a bend too long", [&] { bend(2500, 2500); }, 150, 1021, 0},
+    };
+    Route().GetPipelineSettings().minSegmentLength = 20;
+    const auto start = [&](const auto& c) {
+        Route().GetGeometry().points.RemoveAll();
+        Route().GetGeometry().segments.RemoveAll();
+        Route().GetGeometry().points.InitHashTable(static_cast<ULONGLONG>(c.table), false);
+        Route().GetGeometry().segments.InitHashTable(static_cast<ULONGLONG>(c.table), false);
+        Route().GetGeometry().nextId = 0;
+        Route().GetProblemParts().longPaths.RemoveAll();
+        Route().GetHeader().state &= ~kRouteStateLongPaths;
+        Route().GetPipelineSettings().Lmax = c.lmax;
+        c.draw();
+    };
+    // Every point with its place and bits, every segment with its ends, and the runs reported.
+    const auto drawn = [&] {
+        std::ostringstream text;
+        text << std::setprecision(17);
+        for (const auto& [id, point] : TrmSortedEntries(Route().GetGeometry().points))
+            text << "point " << *id << " " << point->Position().x << " " << point->Position().y << " " << point->flags
+                 << "\n";
+        for (const auto& [id, segment] : TrmSortedEntries(Route().GetGeometry().segments))
+            text << "segment " << *id << " " << segment->startPointId << " " << segment->endPointId << "\n";
+        const TrmArray<TrmArray<INT>>& reported = Route().GetProblemParts().longPaths;
+        for (INT i = 0; i < reported.GetSize(); ++i)
+            for (INT k = 0; k < reported.GetAt(i).GetSize(); ++k)
+                text << (k == 0 ? "\nreported" : "") << " " << reported.GetAt(i).GetAt(k);
+        return text.str();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c);
+        INT cuts = 0, passes = 0;
+        bool whole = true;
+        do {
+            whole = Command().SplitLongTubePaths(cuts);
+            ++passes;
+        } while (cuts > 0);
+        const std::string expected = drawn();
+
+        start(c);
+        trmCmdPiping::DivisionPasses taken;
+        EXPECT_EQ(Command().DivideLongRuns(taken), whole);
+        EXPECT_EQ(taken.passes, passes);
+        EXPECT_EQ(drawn(), expected);
+        if (c.whole > 0) {
+            EXPECT_GT(passes, 20);
+            EXPECT_LE(taken.whole, c.whole);
+        }
     }
 }
 
