@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random sessions through trmhost: a person's steps, and the next step after each.
 
-    sessions.py TRMHOST SECONDS [SEED] [--jobs N] [--cut-seconds S] [--timeout S] [--out DIR]
+    sessions.py TRMHOST SECONDS [SEED] [--jobs N] [--sessions N] [--cut-seconds S] [--timeout S] [--out DIR]
 
 Each session starts where a step of `./run demo` left a document (tools/demo.sh: an example
 played on a new document, on a copy of another's, on a shipped file), replays that path, and
@@ -32,7 +32,9 @@ finding; these are:
 - a refused script whose document was saved all the same, a failure with no line named;
 - a saved document that, opened and saved again, gives other bytes.
 
-Session K plays from seed K: SEED, SEED+1, ... (a random SEED when none is given). A finding
+Session K plays from seed K: SEED, SEED+1, ... (a random SEED when none is given); with
+--sessions N, the seeds SEED to SEED+N-1 alone, so that a run with a seed plays the same
+sessions however fast the machine is (within SECONDS). A finding
 prints its seed and its sessions cut down (delta debugging by whole sessions, then by lines,
 for at most --cut-seconds) to the lines that still show it, written under --out
 (build/sessions) with the document it starts from and replay.sh. Exits with 1 after a finding.
@@ -1087,7 +1089,9 @@ class Sessions:
     def worker(self, seeds, deadline):
         while time.monotonic() < deadline:
             with self.lock:
-                seed = next(seeds)
+                seed = next(seeds, None)
+            if seed is None:
+                return
             try:
                 self.play_session(seed, deadline)
             except Exception:      # the driver's own fault: said, and the other workers go on
@@ -1104,7 +1108,7 @@ class Sessions:
               f"{', --check on' if self.help.check else ', trmhost has no --check'}", flush=True)
         started = time.monotonic()
         deadline = started + self.args.seconds
-        seeds = iter(range(seed, seed + 10**9))
+        seeds = iter(range(seed, seed + (self.args.sessions or 10**9)))
         threads = [threading.Thread(target=self.worker, args=(seeds, deadline)) for _ in range(self.args.jobs)]
         for thread in threads:
             thread.start()
@@ -1158,6 +1162,7 @@ def main():
     parser.add_argument("seconds", type=float)
     parser.add_argument("seed", type=int, nargs="?")
     parser.add_argument("--jobs", type=int, default=min(os.cpu_count() or 1, 2))
+    parser.add_argument("--sessions", type=int, help="play at most this many sessions")
     parser.add_argument("--timeout", type=float, default=120.0, help="a run longer than this hangs")
     parser.add_argument("--cut-seconds", type=float, default=120.0, help="the time to cut one finding down")
     parser.add_argument("--out", default=str(TOP / "build" / "sessions"))

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Plays tools/sessions.py on a stand-in trmhost with one fault planted at a time: the driver must
-find it within seconds, name its kind, and cut its sessions down to the line that shows it.
+find it within a dozen sessions, name its kind, and cut its sessions down to the line that shows it.
 
 usage: sessions_test.py SESSIONS
 """
@@ -86,7 +86,9 @@ def main():
         host.chmod(0o755)
         for fault, (said, kind, line) in CASES.items():
             out = Path(folder) / fault
-            done = subprocess.run([sys.executable, sessions, str(host), "6", "7", "--jobs", "2", "--cut-seconds", "20",
+            # The same twelve sessions however loaded the machine: each fault shows within them.
+            done = subprocess.run([sys.executable, sessions, str(host), "240", "7", "--sessions", "12", "--jobs", "2",
+                                   "--cut-seconds", "20",
                                    "--out", str(out)], capture_output=True, text=True,
                                   env=dict(os.environ, FAKE_FAULT=fault), timeout=300)
             # The first of its kind is cut down; the others are kept whole.
