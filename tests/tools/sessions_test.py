@@ -86,8 +86,10 @@ def main():
         host.chmod(0o755)
         for fault, (said, kind, line) in CASES.items():
             out = Path(folder) / fault
-            done = subprocess.run([sys.executable, sessions, str(host), "6", "7", "--jobs", "2", "--cut-seconds", "20",
-                                   "--out", str(out)], capture_output=True, text=True,
+            # --out named relative to where the driver starts, while each host plays in a folder
+            # of its own: the scripts must still be found there.
+            done = subprocess.run([sys.executable, sessions, str(host), "15", "7", "--jobs", "2", "--cut-seconds", "20",
+                                   "--out", fault], capture_output=True, text=True, cwd=folder,
                                   env=dict(os.environ, FAKE_FAULT=fault), timeout=300)
             # The first of its kind is cut down; the others are kept whole.
             found = [f for f in sorted(out.glob(f"seed-*-{kind}"))
