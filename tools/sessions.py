@@ -1169,6 +1169,9 @@ def main():
     parser.add_argument("--verbose", "-v", action="store_true", help="a line for each trmhost session")
     args = parser.parse_args()
     args.trmhost = str(Path(args.trmhost).resolve())
+    # trmhost plays in each session's folder: a relative --out would name scripts it cannot find,
+    # and every run would go by as a script that does not read, with no finding.
+    args.out = str(Path(args.out).resolve())
     Path(args.out).mkdir(parents=True, exist_ok=True)
     sys.exit(Sessions(args).run())
 

@@ -87,9 +87,10 @@ def main():
         for fault, (said, kind, line) in CASES.items():
             out = Path(folder) / fault
             # The same twelve sessions however loaded the machine: each fault shows within them.
+            # --out named relative to where the driver starts, while each host plays in a folder
+            # of its own: the scripts must still be found there.
             done = subprocess.run([sys.executable, sessions, str(host), "240", "7", "--sessions", "12", "--jobs", "2",
-                                   "--cut-seconds", "20",
-                                   "--out", str(out)], capture_output=True, text=True,
+                                   "--cut-seconds", "20", "--out", fault], capture_output=True, text=True, cwd=folder,
                                   env=dict(os.environ, FAKE_FAULT=fault), timeout=300)
             # The first of its kind is cut down; the others are kept whole.
             found = [f for f in sorted(out.glob(f"seed-*-{kind}"))
