@@ -1,11 +1,15 @@
 // The platform database object: opening a file or memory database, seeding it from the
 // project's SQL, look-ups, choices through the user driver, and the database of the platform.
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <new>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dbinternal.h"
 #include "tmtyp/context.h"
@@ -14,6 +18,7 @@
 #include "win/eventlog.h"
 #include "win/files.h"
 #include "win/msgbox.h"
+#include "win/replacefile.h"
 #include "win/resource.h"
 #include "win/text.h"
 #include "win/userdriver.h"
@@ -457,6 +462,12 @@ std::string SeedSql(bool file) {
     return file ? sql + NoteSeedRows("main") : sql;
 }
 
+// Memory running out is said as such by the session, not as a damaged file.
+void ThrowIfNoMemory(int code) {
+    if ((code & 0xFF) == SQLITE_NOMEM)
+        throw std::bad_alloc();
+}
+
 enum class Seeding { Seeded, Found, Failed };
 
 // Seeds an empty database. Two sessions may start on a new file at once: the one that gets the
@@ -471,7 +482,9 @@ Seeding SeedIfEmpty(const ConnectionPtr& connection, bool file, std::string& err
     const bool seeding = ok && tables == 0;
     if (ok && (!seeding || connection->Exec(SeedSql(file).c_str(), &error)) && connection->Exec("COMMIT", &error))
         return seeding ? Seeding::Seeded : Seeding::Found;
+    const int code = sqlite3_errcode(connection->Handle());
     connection->Exec("ROLLBACK");
+    ThrowIfNoMemory(code);
     return Seeding::Failed;
 }
 
@@ -572,12 +585,6 @@ bool TakeGrownSeed(const ConnectionPtr& connection, std::string& error) {
 }
 
 // Why the file could not be read: another session holding it past the wait is no damage.
-// Memory running out is said as such by the session, not as a damaged file.
-void ThrowIfNoMemory(int code) {
-    if ((code & 0xFF) == SQLITE_NOMEM)
-        throw std::bad_alloc();
-}
-
 OpenFailure ReadFailure(const ConnectionPtr& connection) {
     const int code = sqlite3_errcode(connection->Handle());
     ThrowIfNoMemory(code);
@@ -678,6 +685,44 @@ HRESULT Refuse(const std::string& where, const OpenFailure& failure, TrmStringW*
 
 ITmDatabase* MakeDatabase(ConnectionPtr connection);
 
+struct FileRemoved {
+    std::string path;
+    ~FileRemoved() { unlink(path.c_str()); }
+};
+
+// A new file is seeded beside its place and takes its name only whole: a start that fails on the
+// way (memory running out, a full disk) leaves no empty or half-seeded file, and a file another
+// session made meanwhile is kept and opened. True when there is a file to open, or a plain open
+// is to name what is wrong with the place; false with the reason when the seed could not be
+// written.
+bool MadeWhole(const std::string& file, OpenFailure& failure) {
+    struct stat info {};
+    if (lstat(file.c_str(), &info) == 0 || errno != ENOENT)
+        return true;
+    FileReplacement whole;
+    if (!whole.Begin(file))
+        return true;
+    std::string error;
+    {
+        // Whatever way the seeding ends, its connection is closed first and its journal goes.
+        const FileRemoved journal{whole.Temporary() + "-journal"};
+        sqlite3* handle = nullptr;
+        const int opened = sqlite3_open_v2(whole.Temporary().c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        const auto connection = std::make_shared<Connection>(handle);
+        ThrowIfNoMemory(opened);
+        if (opened != SQLITE_OK)
+            return true;
+        RegisterFunctions(handle);
+        if (SeedIfEmpty(connection, true, error) == Seeding::Failed)
+            whole.Fail(EIO);
+    }
+    if (whole.Failed() || (!whole.CommitNew() && whole.Error() != EEXIST)) {
+        failure = {E_FAIL, "the seed could not be written: " + (error.empty() ? whole.Reason() : error)};
+        return false;
+    }
+    return true;
+}
+
 // A file that cannot be written is opened only for reading, so that every change is refused
 // at once and in words, rather than failing inside.
 // `refused` takes the reason of a refusal in English.
@@ -693,6 +738,9 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     const std::string file = memory ? posixPath : FollowLinks(posixPath);
     const bool readOnly = !memory && (IsReadOnlyPath(file) ||
                                       IsReadOnlyPath(std::filesystem::path(file).parent_path().string()));
+    OpenFailure failure{S_OK, {}};
+    if (!memory && !readOnly && !MadeWhole(file, failure))
+        return Refuse(shown, failure, error, refused);
     sqlite3* handle = nullptr;
     // URIs are understood so that a file can attach the fresh seed; a plain path stays a path.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_URI;
@@ -707,7 +755,6 @@ HRESULT Open(const std::string& posixPath, const std::string& shown, ITmDatabase
     connection->Describe(shown, readOnly || sqlite3_db_readonly(handle, "main") == 1);
     sqlite3_busy_timeout(handle, gBusyWaitMs);
     RegisterFunctions(handle);
-    OpenFailure failure{S_OK, {}};
     if (!Prepare(connection, !memory, failure)) {
         ThrowIfNoMemory(sqlite3_errcode(handle));
         return Refuse(shown, failure, error, refused);

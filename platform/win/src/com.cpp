@@ -11,6 +11,8 @@
 #include "win/strings.h"
 #include "win/text.h"
 
+#include <unistd.h>
+
 namespace {
 
 constexpr std::size_t kGuidTextLength = 38;  // "{8-4-4-4-12}"
@@ -164,7 +166,14 @@ std::u16string FormatGuid(const GUID& g) {
 HRESULT CoCreateGuid(GUID* guid) {
     if (!guid)
         return E_INVALIDARG;
+    // Seeded anew in a forked process: a child that went on from its parent's state would make
+    // the very ids its parent, or a sister child, made and saved.
     thread_local std::mt19937_64 random{std::random_device{}()};
+    thread_local pid_t seededIn = getpid();
+    if (const pid_t process = getpid(); process != seededIn) {
+        random.seed(std::random_device{}());
+        seededIn = process;
+    }
     const std::uint64_t high = random();
     const std::uint64_t low = random();
     guid->Data1 = static_cast<DWORD>(high >> 32);

@@ -176,6 +176,14 @@ bool FileReplacement::WriteAt(std::uint64_t offset, const void* bytes, std::size
 }
 
 bool FileReplacement::Commit() {
+    return Finish(true);
+}
+
+bool FileReplacement::CommitNew() {
+    return Finish(false);
+}
+
+bool FileReplacement::Finish(bool replace) {
     if (m_file < 0 && !Failed())
         Refuse(ReplaceFault::Other, EBADF);
     if (!Failed() && fsync(m_file) != 0)
@@ -189,8 +197,13 @@ bool FileReplacement::Commit() {
         if (const ReplaceFault fault = CheckTarget(); fault != ReplaceFault::None)
             Refuse(fault);
     }
-    if (!Failed() && std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (!Failed() && replace && std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         Fail(errno);
+    // A second name given and the temporary one taken away: never over a file of that name.
+    if (!Failed() && !replace && link(m_temporary.c_str(), m_target.c_str()) != 0)
+        Fail(errno);
+    if (!Failed() && !replace)
+        unlink(m_temporary.c_str());
     if (Failed()) {
         Abandon();
         return false;

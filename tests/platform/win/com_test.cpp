@@ -7,6 +7,9 @@
 #include "win/eventlog.h"
 #include "win/text.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr CLSID kSampleClass{0x00000008, 0x000A, 0xAAAA, {0xAA, 0xAA, 0x05, 0x0B, 0x00, 0x00, 0x00, 0x00}};
@@ -103,6 +106,31 @@ TEST_F(Com, FreshGuidsDifferAndAreVersion4) {
         seen.insert(TextOf(guid));
     }
     EXPECT_EQ(seen.size(), 100u);
+}
+
+// A forked process makes ids of its own, not those its parent goes on to make: two children of
+// one parent, each opening what the other saved, would otherwise add an object of an id held.
+TEST_F(Com, AForkedProcessMakesGuidsOfItsOwn) {
+    GUID before{};
+    ASSERT_EQ(CoCreateGuid(&before), S_OK);
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        GUID made{};
+        CoCreateGuid(&made);
+        _exit(write(pipes[1], &made, sizeof made) == sizeof made ? 0 : 1);
+    }
+    close(pipes[1]);
+    GUID theChilds{};
+    const bool read = ::read(pipes[0], &theChilds, sizeof theChilds) == sizeof theChilds;
+    close(pipes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    GUID theParents{};
+    ASSERT_EQ(CoCreateGuid(&theParents), S_OK);
+    EXPECT_NE(TextOf(theChilds), TextOf(theParents));
 }
 
 TEST_F(Com, GuidLayoutIsSixteenBytesLittleEndianFields) {

@@ -49,6 +49,9 @@ public:
     // Gives the temporary file the target's name; false when anything failed before or now,
     // and then the temporary file is gone and the target as it was.
     bool Commit();
+    // As Commit, for a file that is to be made only where none is: a file that took the
+    // target's name meanwhile is kept, and the temporary file is dropped (false, EEXIST).
+    bool CommitNew();
     // Drops the temporary file; the target stays as it was.
     void Abandon();
 
@@ -65,6 +68,7 @@ public:
 private:
     bool Refuse(ReplaceFault fault, int error = 0);
     ReplaceFault CheckTarget() const;
+    bool Finish(bool replace);
 
     std::string m_target;
     std::string m_temporary;
