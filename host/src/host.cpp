@@ -22,6 +22,7 @@
 #include "trmhost/debugmonitor.h"
 #include "trmhost/hosttext.h"
 
+#include "tmtyp/context.h"
 #include "tmtyp/database.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/settings.h"
@@ -231,6 +232,10 @@ constexpr HostText kUnknownCommand{"unknown command \"%1\" (\"command help\" lis
 constexpr HostText kUnknownCommandMeant{"unknown command \"%1\" (did you mean \"%2\"? \"command help\" lists the commands)",
                                         "неизвестная команда \"%1\" (может быть, имелась в виду \"%2\"? \"command help\" "
                                         "перечисляет команды)"};
+constexpr HostText kUnknownCommandMeantOther{"unknown command \"%1\" (did you mean \"%2\" of --host %3?)",
+                                             "неизвестная команда \"%1\" (может быть, имелась в виду \"%2\" из --host %3?)"};
+constexpr HostText kOtherHostCommand{"\"%1\" is no command of the %2 host (--host %3 offers it)",
+                                     "\"%1\" — не команда хоста %2 (её даёт --host %3)"};
 constexpr HostText kCommandsHeading{"Commands (\"command NAME ARGS\" in a script or at the prompt):",
                                     "Команды (\"command ИМЯ АРГУМЕНТЫ\" в сценарии или в приглашении):"};
 constexpr HostText kScriptActionsHeading{"Script actions:", "Действия сценария:"};
@@ -507,6 +512,7 @@ void Host::UnloadPlugins() {
     while (!m_plugins.empty()) {
         const Plugin& plugin = m_plugins.back();
         CallExport(plugin.module, plugin.startUp, "TRMUnInit");
+        trm::ForgetCommandsOf(plugin.module);
         FreeLibrary(plugin.module);
         m_plugins.pop_back();
     }
@@ -614,7 +620,7 @@ bool Host::RunCommand(const std::u16string& name, const std::vector<std::u16stri
         ReportBreaks(name);
         return true;
     }
-    Fail(UnknownCommand(name));
+    Fail(UnknownCommand(name, CommandList()));
     return false;
 }
 
@@ -630,19 +636,36 @@ bool Host::CommandsKnown(ScriptDriver& driver) {
             if (dispatcher->Runs(action.text))
                 return "";
         }
-        return UnknownCommand(action.text);
+        return UnknownScriptCommand(action.text);
     });
 }
 
-// Names the command a mistyped one most likely meant.
-std::string Host::UnknownCommand(const std::u16string& name) const {
+// A script that names a command it cannot play plays nothing, so the plug-ins may go: the other
+// host kind's are loaded in their place to tell a command of that host from a mistyped one.
+std::string Host::UnknownScriptCommand(const std::u16string& name) {
+    std::map<std::string, CommandHelp> commands = CommandList();
+    UnloadPlugins();
+    AddOtherHostCommands(commands);
+    const std::string typed = ToUtf8(name);
+    const auto found = commands.find(typed);
+    if (found != commands.end() && !found->second.onlyOn.empty())
+        return Words(kOtherHostCommand, {Shortened(typed), HostKindName(), found->second.onlyOn});
+    return UnknownCommand(name, commands);
+}
+
+// Names the command of `commands` a mistyped one most likely meant, and the host it needs.
+std::string Host::UnknownCommand(const std::u16string& name, const std::map<std::string, CommandHelp>& commands) const {
     const std::string typed = ToUtf8(name);
     std::vector<std::string> names;
-    for (const auto& [known, help] : CommandList())
+    for (const auto& [known, help] : commands)
         names.push_back(known);
-    if (const std::string meant = LikelyMeant(typed, names); !meant.empty())
-        return Words(kUnknownCommandMeant, {Shortened(typed), meant});
-    return Words(kUnknownCommand, {Shortened(typed)});
+    const std::string meant = LikelyMeant(typed, names);
+    if (meant.empty())
+        return Words(kUnknownCommand, {Shortened(typed)});
+    const std::string& onlyOn = commands.at(meant).onlyOn;
+    if (!onlyOn.empty())
+        return Words(kUnknownCommandMeantOther, {Shortened(typed), meant, onlyOn});
+    return Words(kUnknownCommandMeant, {Shortened(typed), meant});
 }
 
 // A change of the settings that was not kept is lost work: a script so played failed, and a

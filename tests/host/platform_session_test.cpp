@@ -1005,19 +1005,26 @@ TEST_F(PlatformSessionTest, AMistypedCommandOnTheLastLinePlaysNothing) {
     struct Case {
         const char* last;
         const char* said;
+        trm::HostIdentity host = trm::kDwgHost;
     };
     const Case cases[] = {
         {"command undoo", "line 2: unknown command \"undoo\" (did you mean \"undo\"? \"command help\" lists the commands)"},
         {"command specexprot 1", "line 2: unknown command \"specexprot\" (did you mean \"specexport\"? \"command help\" "
                                  "lists the commands)"},
         {"command frobnicate", "line 2: unknown command \"frobnicate\" (\"command help\" lists the commands)"},
+        // A command of the other host kind is no mistyping, and a mistyping may mean one.
+        {"command exportBendingData", "line 2: \"exportBendingData\" is no command of the Inventor-type host (--host dwg "
+                                      "offers it)", trm::kInventorHost},
+        {"command exportBendingDta", "line 2: unknown command \"exportBendingDta\" (did you mean \"exportBendingData\" of "
+                                     "--host dwg?)", trm::kInventorHost},
     };
     const std::string document = TempDir() + "/made.trmdoc";
+    const std::string script = TempDir() + "/session.trms";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
         m_err.str("");
-        EXPECT_EQ(RunScript("command insertPart 19075000000001.0 0,0,0\n" + std::string(c.last) + "\n", document),
-                  trm::host::kExitFailed);
+        std::ofstream(script) << "command insertPart 19075000000001.0 0,0,0\n" << c.last << "\n";
+        EXPECT_EQ(RunScriptFile(script, document, c.host), trm::host::kExitFailed);
         EXPECT_EQ(m_err.str(), "trmhost: " + std::string(c.said) + "\n");
         EXPECT_FALSE(std::filesystem::exists(document));
     }

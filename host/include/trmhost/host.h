@@ -136,7 +136,8 @@ private:
     void AddOtherHostCommands(std::map<std::string, CommandHelp>& commands);
     void PrintHelp(const std::map<std::string, CommandHelp>& commands) const;
     bool CommandsKnown(ScriptDriver& driver);
-    std::string UnknownCommand(const std::u16string& name) const;
+    std::string UnknownScriptCommand(const std::u16string& name);
+    std::string UnknownCommand(const std::u16string& name, const std::map<std::string, CommandHelp>& commands) const;
     void NotKept(const std::string& text);
     bool OpenDocument();
     void SaveDocument();

@@ -528,6 +528,17 @@ std::vector<RegisteredCommand> RegisteredCommands() {
     return list;
 }
 
+void ForgetCommandsOf(HMODULE module) {
+    ContextState& state = State();
+    const std::u16string name = ModuleName(module);
+    std::erase_if(state.commandModules, [&](const auto& entry) {
+        if (entry.second != name)
+            return false;
+        state.commands.erase(entry.first);
+        return true;
+    });
+}
+
 void SetFlagsWord(DWORD flags) {
     State().flagsWord = flags;
 }

@@ -124,6 +124,8 @@ struct RegisteredCommand {
 };
 // The registered commands, in the order of their names.
 std::vector<RegisteredCommand> RegisteredCommands();
+// Takes out the commands `module` registered: a module set free leaves none that would call into it.
+void ForgetCommandsOf(HMODULE module);
 
 // Settings of the host that tests and the host program choose; ResetPlatform brings back 0.
 void SetFlagsWord(DWORD flags);
