@@ -436,7 +436,7 @@ describe_output() {
         gearfailedkept_ru.trmdoc) what="the same in a Russian session" ;;
         gearpartstored.trmdoc) what="a gear part stored with 0 teeth, mended to 20 at the terminal" ;;
         gearpartstored_ru.trmdoc) what="the same mended in a Russian session" ;;
-        gearpartstoredcopy.trmdoc) what="a gear part stored with 0 teeth and its copy, erased and brought back, mended to 20" ;;
+        gearpartstoredcopy.trmdoc) what="a gear part stored with 0 teeth and its copy, erased and brought back, both mended to 20" ;;
         gearpartstoredcopy_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearpairs.trmdoc) what="a spur design of equal wheels and its check, a checked pair and a straight bevel pair edited until they mesh" ;;
         gearpairs_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
@@ -1078,7 +1078,7 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
     # The stored part copied, the copy erased and its erasure undone, the check on: nothing breaks anew.
     cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstoredcopy.trmdoc"
     demo_step dwg gearpartstoredcopy.trmdoc gearpartstoredcopy.trms \
-        "a spur gear part stored with 0 teeth, named as it is read; its copy holds the teeth as read, erased and brought back by undo, and is mended to 20 teeth: the check after each command finds nothing broken anew"
+        "a spur gear part stored with 0 teeth, named as it is read; its copy holds the teeth as read, erased and brought back by undo, and is mended to 20 teeth, then the part: the check after each command finds nothing broken anew"
     cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstoredcopy_ru.trmdoc"
     demo_step inventor gearpartstoredcopy_ru.trmdoc gearpartstoredcopy.trms \
         "the same in a Russian session on the Inventor-type host" --lang ru

@@ -502,8 +502,8 @@ TEST_F(GearExample, GearObjectsMadeInOneLanguageReadAsWrittenInTheOther) {
 
 // A copy of a gear part stored with 0 teeth holds them as read, and so does the copy erased and
 // brought back by undo: with the check after every command on, neither breaks what a gear part
-// must be anew, on either kind of host and in either language; the copy takes 20 teeth. Opened
-// again, the part is named as it is read, and the mended copy erased and brought back once more.
+// must be anew, on either kind of host and in either language; the copy and then the part take
+// 20 teeth. Opened again, nothing is said, and the copy erased and brought back once more.
 TEST_F(GearExample, ACopyOfAPartStoredOutsideItsTableBreaksNothingAnew) {
     const struct {
         trm::HostIdentity host;
@@ -525,12 +525,11 @@ TEST_F(GearExample, ACopyOfAPartStoredOutsideItsTableBreaksNothingAnew) {
         const int exit = PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/gearpartstoredcopy.trms\"\n", run.host,
                                   document, look);
         EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
-        EXPECT_EQ(teeth, (std::vector<double>{0, 20}));
+        EXPECT_EQ(teeth, (std::vector<double>{20, 20}));
         NewProcess();
-        EXPECT_EQ(PlayText("answer * ok\ncommand erase last\ncommand undo\n", run.host, document, look),
-                  trm::host::kExitOk)
+        EXPECT_EQ(PlayText("command erase last\ncommand undo\n", run.host, document, look), trm::host::kExitOk)
             << m_err.str();
-        EXPECT_EQ(teeth, (std::vector<double>{0, 20}));
+        EXPECT_EQ(teeth, (std::vector<double>{20, 20}));
     }
     m_language = trm::host::Language::English;
 }
