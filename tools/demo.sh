@@ -436,6 +436,11 @@ describe_output() {
         gearfailedkept_ru.trmdoc) what="the same in a Russian session" ;;
         gearpartstored.trmdoc) what="a gear part stored with 0 teeth, mended to 20 at the terminal" ;;
         gearpartstored_ru.trmdoc) what="the same mended in a Russian session" ;;
+        gearpartstoredcopy.trmdoc) what="a gear part stored with 0 teeth and its copy, erased and brought back, both mended to 20" ;;
+        gearpartstoredcopy_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearpairs.trmdoc) what="a spur design of equal wheels and its check, a checked pair and a straight bevel pair edited until they mesh" ;;
+        gearpairs_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearformgrid.trmdoc) what="a bevel gear part whose form II was refused on straight teeth and taken at 35 degrees" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -1070,6 +1075,20 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
     cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstored_ru.trmdoc"
     demo_typed dwg gearpartstored_ru.trmdoc gearpartstored_ru.txt \
         "the same stored part read in a Russian session, named in Russian" --lang ru
+    # The stored part copied, the copy erased and its erasure undone, the check on: nothing breaks anew.
+    cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstoredcopy.trmdoc"
+    demo_step dwg gearpartstoredcopy.trmdoc gearpartstoredcopy.trms \
+        "a spur gear part stored with 0 teeth, named as it is read; its copy holds the teeth as read, erased and brought back by undo, and is mended to 20 teeth, then the part: the check after each command finds nothing broken anew"
+    cp "$top/data/examples/gearpartstored.trmdoc" "$dir/gearpartstoredcopy_ru.trmdoc"
+    demo_step inventor gearpartstoredcopy_ru.trmdoc gearpartstoredcopy.trms \
+        "the same in a Russian session on the Inventor-type host" --lang ru
+    # One mesh rule for every analysis that sizes or checks a pair, both languages.
+    demo_step dwg gearpairs.trmdoc gearpairs.trms \
+        "a spur design of ratio 0,5 refused and one of equal wheels checked and taken; a pinion cut at its root by the gear's tips and straight bevel teeth whose equivalent spur gears interfere, each refused naming which wheel cuts which and taken once edited; straight bevel teeth pointed at their end advised without a cutter head"
+    demo_step inventor gearpairs_ru.trmdoc gearpairs_ru.trms \
+        "the same in a Russian session on the Inventor-type host, each refusal in Russian" --lang ru
+    demo_typed dwg gearformgrid.trmdoc gearformgrid.txt \
+        "a bevel gear part's form II typed in the property grid on straight teeth: refused in the part dialog's words, the part keeping form I; taken at 35 degrees, and the angle typed back to 0 refused alike"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \

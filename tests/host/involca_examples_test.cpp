@@ -500,6 +500,60 @@ TEST_F(GearExample, GearObjectsMadeInOneLanguageReadAsWrittenInTheOther) {
     }
 }
 
+// A copy of a gear part stored with 0 teeth holds them as read, and so does the copy erased and
+// brought back by undo: with the check after every command on, neither breaks what a gear part
+// must be anew, on either kind of host and in either language; the copy and then the part take
+// 20 teeth. Opened again, nothing is said, and the copy erased and brought back once more.
+TEST_F(GearExample, ACopyOfAPartStoredOutsideItsTableBreaksNothingAnew) {
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } runs[] = {{trm::kDwgHost, trm::host::Language::English}, {trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& run : runs) {
+        NewProcess();
+        m_language = run.language;
+        const std::string document = "storedcopy.trmdoc";
+        std::filesystem::remove(TempDir() + "/" + document);
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/gearpartstored.trmdoc", TempDir() + "/" + document);
+        std::vector<double> teeth;
+        const auto look = [&](ITmDocument& document) {
+            teeth.clear();
+            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Spur gear"))
+                teeth.push_back(Number(*part, u"z"));
+            std::sort(teeth.begin(), teeth.end());
+        };
+        const int exit = PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/gearpartstoredcopy.trms\"\n", run.host,
+                                  document, look);
+        EXPECT_EQ(exit, trm::host::kExitOk) << m_err.str();
+        EXPECT_EQ(teeth, (std::vector<double>{20, 20}));
+        NewProcess();
+        EXPECT_EQ(PlayText("command erase last\ncommand undo\n", run.host, document, look), trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(teeth, (std::vector<double>{20, 20}));
+    }
+    m_language = trm::host::Language::English;
+}
+
+// Pairs judged by one mesh rule, in either language on either kind of host: the spur design's
+// equal wheels taken by the check, interference named by the wheel that cuts and the one cut,
+// straight bevel teeth advised without a cutter head; each refused pair taken once edited.
+TEST_F(GearExample, PairsAreJudgedByOneMeshRuleInEitherLanguage) {
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } plays[] = {{"gearpairs.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearpairs_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::filesystem::remove(TempDir() + "/pairs.trmdoc");
+        const int exit = PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                                  "pairs.trmdoc", nullptr, play.language);
+        EXPECT_EQ(exit, trm::host::kExitOk) << play.example << "\n" << m_err.str();
+        PlayNextSteps("command objects\n", play.host, "pairs.trmdoc");
+    }
+}
+
 // The gear examples' pictures in Russian, and those of the examples no other test here plays
 // in English, each example by a session of its own that remembers nothing of the one before
 // (the parameter sets it stored).

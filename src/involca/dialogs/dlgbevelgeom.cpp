@@ -478,7 +478,7 @@ bool CdlgBevelGeom::CheckInputs() {
         return false;
     const INT z1 = ParseInt(DialogItemText(*this, IDC_BG_Z1));
     const INT z2 = ParseInt(DialogItemText(*this, IDC_BG_Z2));
-    if (z1 > z2 || z1 == 0 || z2 == 0) {
+    if (!IsToothNumberPair(z1, z2)) {
         GearMessageBox(this, IDS_BAD_TOOTH_NUMBERS, MB_OK | MB_ICONERROR);
         GotoDlgCtrl(GetDlgItem(IDC_BG_Z1));
         return false;

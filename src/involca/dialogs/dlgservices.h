@@ -186,10 +186,11 @@ inline constexpr double kMostSpeed = 1e6;
 // A shaft slower than a hundredth of a turn a minute runs no transmission: the analysis would
 // give loads and stress cycles of no meaning.
 inline constexpr double kLeastSpeed = 0.01;
-// The gear ratio of one spur stage: beyond 12.5 (or under its inverse) one wheel of the pair
-// the analysis sizes is left with no tooth, and the analysis gives no result.
+// The gear ratio of one spur stage: beyond 12.5 the pinion the analysis sizes is left with no
+// tooth, and the analysis gives no result; under 1 the pinion would have more teeth than the
+// gear, a pair no analysis takes (IsToothNumberPair).
 inline constexpr double kMostSpurRatio = 12.5;
-inline constexpr double kLeastSpurRatio = 1 / kMostSpurRatio;
+inline constexpr double kLeastSpurRatio = 1;
 inline constexpr double kMostLife = 1e6;
 inline constexpr double kMostPeak = 100;
 // Each of `items` (holding numbers, see CheckNumberItems) checked as above, the first refused

@@ -369,7 +369,7 @@ bool CdlgSpurTest::CheckWheels() {
 bool CdlgSpurTest::CheckTeeth() {
     const INT z1 = ParseInt(DialogItemText(*this, IDC_ST_Z1));
     const INT z2 = ParseInt(DialogItemText(*this, IDC_ST_Z2));
-    if (z1 != 0 && z2 != 0 && z1 < z2)
+    if (IsToothNumberPair(z1, z2))
         return true;
     GearMessageBox(this, IDS_BAD_TOOTH_NUMBERS, MB_OK | MB_ICONERROR);
     return false;

@@ -168,18 +168,18 @@ bool CGearPartDlg::CheckBoundsFields(const BoundedField* fields, int count, cons
     if (faults.empty())
         return true;
     const GearPartValueFault& fault = faults.front();
-    for (int i = 0; i < count; ++i) {
-        if (TrmStringW(fields[i].parameter) != fault.value->parameter)
-            continue;
-        TrmStringW message;
-        UINT textId = 0;
-        const TrmStringW text = DialogItemText(*this, fields[i].control);
-        GearPartValueRefused(*fault.value, fault.number, text, message, textId);
-        GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, textId);
-        if (CWnd* item = GetDlgItem(fields[i].control))
-            GotoDlgCtrl(item);
-        break;
+    const BoundedField* field = nullptr;
+    for (int i = 0; i < count && !field; ++i) {
+        if (TrmStringW(fields[i].parameter) == fault.value->parameter)
+            field = &fields[i];
     }
+    // A fault of a value joined to the fields (the form beside the helix) is said all the same.
+    const TrmStringW text = field ? DialogItemText(*this, field->control) : TrmStringW();
+    UINT textId = 0;
+    const TrmStringW message = GearPartFaultText(fault, field ? text.GetString() : nullptr, textId);
+    GearMessageBoxText(this, message, MB_OK | MB_ICONERROR, textId);
+    if (CWnd* item = field ? GetDlgItem(field->control) : nullptr)
+        GotoDlgCtrl(item);
     return false;
 }
 

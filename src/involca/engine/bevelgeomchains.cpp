@@ -7,6 +7,7 @@
 
 #include "gearchain.h"
 #include "gearformulas.h"
+#include "gearmesh.h"
 
 namespace {
 
@@ -693,6 +694,8 @@ StraightBevelMesh StraightBevelMeshValues(const BevelGeomValues& g) {
     const double b = g[kGeoB];
     const double inner = (g[2] - b) / g[2];
     double contact = 0;
+    double pitch[2][2] = {};
+    double tip[2][2] = {};
     for (int i = 0; i < 2; ++i) {
         const double zv = g[kGeoZ1 + i] / std::cos(g[9 + i]);
         const double dv = g[kGeoMe] * zv;
@@ -701,12 +704,25 @@ StraightBevelMesh StraightBevelMeshValues(const BevelGeomValues& g) {
         for (int end = 0; end < 2; ++end) {
             const auto [d, s, ha] = ends[end];
             const double da = d + 2 * ha;
+            pitch[i][end] = d;
+            tip[i][end] = da;
             mesh.tip[i][end] = ThicknessAtTip(zv, s, 0, ha, tanA, 0, da, d, alpha, std::acos(d * std::cos(alpha) / da));
         }
         contact += EquivalentGearContact(zv, (g[17 + i] - 0.5 * b * tanTip) / g[4], alpha);
         mesh.contactRatio -= 0.5 * zv * tanA / kPi;
     }
     mesh.contactRatio += contact;
+    // The equivalent gears mesh on their pitch circles: the shifts move the heights of the teeth,
+    // not the pitch cones.
+    for (int end = 0; end < 2; ++end) {
+        const double centreDistance = 0.5 * (pitch[0][end] + pitch[1][end]);
+        for (int i = 0; i < 2; ++i) {
+            const int mate = 1 - i;
+            const double base = pitch[mate][end] * std::cos(alpha);
+            mesh.lowerPoint[i][end] =
+                LowerActivePoint(centreDistance, alpha, base, std::acos(base / tip[mate][end]));
+        }
+    }
     return mesh;
 }
 

@@ -74,10 +74,12 @@ double ThicknessAtTip(double zv, double st, double betaN, double ha, double tanA
 double EquivalentGearContact(double zv, double haOverM, double at);
 
 // What the straight chain leaves out but the mesh rule needs: the tooth thickness on the tip of
-// the pinion and the gear (0, 1) at the outer and inner end (0, 1), and the contact ratio of
-// their equivalent spur gears.
+// the pinion and the gear (0, 1) at the outer and inner end (0, 1), the radius of curvature of
+// each profile at its lower active point there, and the contact ratio of their equivalent spur
+// gears.
 struct StraightBevelMesh {
     double tip[2][2] = {};
+    double lowerPoint[2][2] = {};
     double contactRatio = 0;
 };
 StraightBevelMesh StraightBevelMeshValues(const BevelGeomValues& g);

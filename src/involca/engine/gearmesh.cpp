@@ -44,9 +44,13 @@ double SpurTipThickness(double tipDiameter, double z, double x, double alpha, do
            (InvoluteFunction(alphaT) + (std::numbers::pi / 2 + 2 * x * std::tan(alpha)) / z - InvoluteFunction(alphaA));
 }
 
+double LowerActivePoint(double centreDistance, double workingAngle, double mateBase, double mateTipAngle) {
+    return centreDistance * std::sin(workingAngle) - 0.5 * mateBase * std::tan(mateTipAngle);
+}
+
 double SpurLowerActivePoint(const SpurValues& g, int gear) {
     const int mate = 1 - gear;
-    return g[g.geo.aw] * std::sin(g[48]) - 0.5 * g[74 + mate] * std::tan(g[76 + mate]);
+    return LowerActivePoint(g[g.geo.aw], g[48], g[74 + mate], g[76 + mate]);
 }
 
 GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
@@ -80,6 +84,9 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
     }
     const bool straight = g.Int(kGeoGearType) == 0;
     StraightBevelMesh mesh;
+    // The circular chain gives no lower active point: interference is judged of straight teeth.
+    for (auto& ends : mesh.lowerPoint)
+        ends[0] = ends[1] = TRMCLC_UNDEFINED;
     if (straight) {
         mesh = StraightBevelMeshValues(g);
     } else {
@@ -106,7 +113,13 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
         for (int end = 0; end < 2; ++end) {
             const double tip = mesh.tip[i][end];
             if (Below(tip, 0) || tip == 0)
-                return {kEnds[end], i, tip};
+                return {kEnds[end], i, tip, !straight};
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (const double rho : mesh.lowerPoint[i]) {
+            if (Below(rho, 0))
+                return {Kind::Interference, i, rho};
         }
     }
     if (Below(mesh.contactRatio, 1))
@@ -127,11 +140,13 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault) {
     case Kind::PointedTip: text.Format(LoadResourceText(IDS_MESH_POINTED_TIP), gear.GetString(), value.GetString()); break;
     case Kind::PointedOuterEnd:
     case Kind::PointedInnerEnd: {
-        // A cutter head small beside the cone turns the teeth steeply at the outer end: the
-        // head's size is the first thing to change there.
+        // A cutter head small beside the cone turns circular teeth steeply at the outer end: the
+        // head's size is the first thing to change there. Straight teeth have neither head nor
+        // spiral: their shifts and numbers of teeth are what can change.
         const TrmStringW end =
             LoadResourceText(fault.kind == Kind::PointedOuterEnd ? IDS_MESH_OUTER_END : IDS_MESH_INNER_END);
-        text.Format(LoadResourceText(IDS_MESH_POINTED_CONE_TIP), gear.GetString(), end.GetString(), value.GetString());
+        const UINT words = fault.cutterHead ? IDS_MESH_POINTED_CONE_TIP : IDS_MESH_POINTED_STRAIGHT_TIP;
+        text.Format(LoadResourceText(words), gear.GetString(), end.GetString(), value.GetString());
         break;
     }
     case Kind::NoAddendum:
@@ -142,9 +157,11 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault) {
         break;
     }
     case Kind::ContactRatio: text.Format(LoadResourceText(IDS_MESH_CONTACT_RATIO), value.GetString()); break;
-    case Kind::Interference:
-        text.Format(LoadResourceText(IDS_MESH_INTERFERENCE), gear.GetString(), value.GetString());
+    case Kind::Interference: {
+        const TrmStringW mate = LoadResourceText(fault.gear == 0 ? IDS_WHEEL_GEAR : IDS_WHEEL_PINION);
+        text.Format(LoadResourceText(IDS_MESH_INTERFERENCE), mate.GetString(), gear.GetString(), value.GetString());
         break;
+    }
     case Kind::OneToothNormal:
         text.Format(LoadResourceText(IDS_MESH_ONE_TOOTH_NORMAL), gear.GetString(), value.GetString());
         break;

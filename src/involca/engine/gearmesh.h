@@ -25,20 +25,32 @@ enum class GearMeshFaultKind {
 
 struct GearMeshFault {
     GearMeshFaultKind kind = GearMeshFaultKind::None;
-    int gear = 0;  // 0 the pinion, 1 the gear
+    int gear = 0;  // 0 the pinion, 1 the gear; for interference the wheel whose roots are cut
     double value = 0;
+    bool cutterHead = false;  // circular bevel teeth, whose cutter head and spiral angle shape them
 };
 
 // No wheel of fewer teeth is cut with an involute profile that meshes: its teeth come to points
 // or undercut away at any displacement.
 inline constexpr double kLeastSpurTeeth = 5;
 
+// The numbers of teeth of a pair as every analysis takes them: neither 0, and the pinion's no
+// more than the gear's. Equal wheels (a ratio of 1) are a pair; a pinion with more teeth would
+// be the gear of the pair.
+inline bool IsToothNumberPair(int z1, int z2) {
+    return z1 != 0 && z2 != 0 && z1 <= z2;
+}
+
 // The transverse tooth thickness on the tip circle of a wheel of `z` teeth and displacement `x`
 // (profile angle `alpha`, transverse profile angle `alphaT`, profile angle at the tip `alphaA`).
 double SpurTipThickness(double tipDiameter, double z, double x, double alpha, double alphaT, double alphaA);
 
-// The radius of curvature of the profile of the pinion (0) or the gear (1) at its lower active
-// point, where the mating tip meets it: below 0 that tip cuts into its root.
+// The radius of curvature of a wheel's profile at its lower active point, where the mating tip
+// meets it, for wheels at `centreDistance` meshing at `workingAngle` whose mate has the base
+// diameter and the profile angle at its tip given: below 0 the mate's tip cuts into the wheel's
+// root. Spur pairs and the equivalent spur gears of a straight bevel pair are judged by it alike.
+double LowerActivePoint(double centreDistance, double workingAngle, double mateBase, double mateTipAngle);
+// The same of the pinion (0) or the gear (1) of a spur pair.
 double SpurLowerActivePoint(const SpurValues& g, int gear);
 
 // The first fault of the pair whose geometry `g` holds (its ids in g.geo); the check's own
@@ -47,8 +59,9 @@ double SpurLowerActivePoint(const SpurValues& g, int gear);
 GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check);
 
 // The first fault of a bevel pair, straight or circular: no height of a tooth above or below
-// its pitch cone, a tooth pointed on its tip at the outer or inner end, or a contact ratio under
-// 1 (for circular teeth the face and the overlap along it together).
+// its pitch cone, a tooth pointed on its tip at the outer or inner end, for straight teeth a tip
+// that cuts into the mate's root (judged on the equivalent spur gears at either end), or a
+// contact ratio under 1 (for circular teeth the face and the overlap along it together).
 struct BevelGeomValues;
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g);
 

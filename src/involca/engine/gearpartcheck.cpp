@@ -1,30 +1,50 @@
 #include "gearpartcheck.h"
 
 #include "gearpartvalues.h"
+#include "gearservices.h"
+#include "resource.h"
 #include "tmtyp/invariants.h"
 #include "tmtyp/parametricpart.h"
 #include "win/text.h"
 
 namespace {
 
-std::string Range(const NumberBounds& bounds) {
-    return trm::InvariantNumber(bounds.low) + ".." + trm::InvariantNumber(bounds.high) + (bounds.whole ? " whole" : "");
+std::u16string Number(double value) {
+    return trm::FromUtf8(trm::InvariantNumber(value));
+}
+
+// "z = 0, the table takes whole numbers 5..1000", in the session's language.
+std::string FaultValues(const GearPartValueFault& fault) {
+    const GearPartValue& value = *fault.value;
+    const std::u16string number = Number(fault.number);
+    TrmStringW text;
+    if (value.kind == GearPartValueKind::Form)
+        text.Format(LoadResourceText(IDS_CHECK_FORM_HELIX), number.c_str());
+    else if (value.kind == GearPartValueKind::Size)
+        text.Format(LoadResourceText(IDS_CHECK_TAKES_SIZE), value.parameter, number.c_str(),
+                    Number(value.bounds.high).c_str());
+    else
+        text.Format(LoadResourceText(value.bounds.whole ? IDS_CHECK_TAKES_WHOLE : IDS_CHECK_TAKES_RANGE),
+                    value.parameter, number.c_str(), Number(value.bounds.low).c_str(),
+                    Number(value.bounds.high).c_str());
+    if (fault.joined && value.kind == GearPartValueKind::FormTwo) {
+        TrmStringW joined;
+        joined.Format(LoadResourceText(IDS_CHECK_WHILE_FORM), text.GetString());
+        text = joined;
+    }
+    return trm::ToUtf8(text.GetString());
 }
 
 // The values are judged as the part's behaviour judges them when they are typed or read back.
+// A value a part was read with is named as it is read and kept until the person changes it:
+// the part, its copies and its erasure undone hold it without a new break.
 void CheckGearPart(ITmObject& object, TmInvariantReport& report) {
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(&object);
     if (!part)
         return;
     for (const GearPartValueFault& fault : GearPartValuesOutOfRange(part->parameters)) {
-        const GearPartValue& value = *fault.value;
-        std::string values = trm::ToUtf8(value.parameter) + " = " + trm::InvariantNumber(fault.number) +
-                             ", the table takes " +
-                             (value.kind == GearPartValueKind::Size ? "more than 0 up to " + trm::InvariantNumber(value.bounds.high)
-                                                                     : Range(value.bounds));
-        if (fault.joined)
-            values += " while rForm = 2";
-        report.Broken("every value within its part's table", values);
+        if (!GearPartValueAsRead(fault))
+            report.Broken(trm::ToUtf8(LoadResourceText(IDS_CHECK_PART_TABLE).GetString()), FaultValues(fault));
     }
 }
 

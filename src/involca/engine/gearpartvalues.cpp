@@ -2,6 +2,7 @@
 // that holds a parameter set to them.
 #include "gearpartvalues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -35,12 +36,11 @@ constexpr GearPartValue kBevelValues[] = {
     {u"x", IDS_PART_SHIFT, kShiftBounds},
     {u"z2", IDS_PART_MATE_TEETH, kTeethBounds},
     {u"x2", IDS_PART_MATE_SHIFT, kShiftBounds},
+    {u"rForm", IDS_PART_FORM, {1, 4, true}, Kind::Form},
     {u"rHeadAngle", IDS_PART_HEAD_ANGLE, kHeadAngleBounds, Kind::FormTwo},
     {u"dCutter", IDS_PART_CUTTER, kCutterBounds, Kind::FormTwo},
     {u"da", IDS_OWN_TIP_NAME, kWidthBounds, Kind::Unset},
 };
-
-constexpr double kFormTwo = 2;
 
 bool Is(LPCWSTR a, LPCWSTR b) {
     return a && b && std::u16string_view(a) == std::u16string_view(b);
@@ -66,6 +66,28 @@ double Number(const TmParamList& values, LPCWSTR parameter) {
     return item.number;
 }
 
+constexpr double kFormTwo = 2;
+constexpr double kFormThree = 4;
+
+// The values parts were read with outside their tables, as their faults name them.
+std::vector<GearPartValueFault> gReadOutOfRange;
+
+bool SameNumber(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// Forms II and III cut teeth at an angle: straight teeth (a helix of 0) have form I only.
+bool FormWantsHelix(const TmParamList& values) {
+    const double form = Number(values, u"rForm");
+    TmParamItem helix;
+    const bool straight = values.Find(u"beta", helix) && helix.kind == kTmParamNumber && helix.number == 0;
+    return straight && (form == kFormTwo || form == kFormThree);
+}
+
+LPCWSTR FormName(double form) {
+    return form == kFormThree ? u"III" : form == kFormTwo ? u"II" : u"I";
+}
+
 // The part's values with those the set proposes over them.
 TmParamList Proposed(const TmParamList& part, const TmParamList& list) {
     TmParamList proposed(part);
@@ -82,11 +104,12 @@ bool Holds(const TmParamList& list, LPCWSTR parameter) {
     return list.FindIndex(index, parameter);
 }
 
-// A set is refused for a value it gives, or for a value joined to one it gives (the form); a
-// value it leaves as stored stays the person's to change.
+// A set is refused for a value it gives, or for a value joined to one it gives (the form, and
+// the helix beside it); a value it leaves as stored stays the person's to change.
 const GearPartValueFault* FirstRefused(const std::vector<GearPartValueFault>& faults, const TmParamList& list) {
     for (const GearPartValueFault& fault : faults) {
-        if (Holds(list, fault.value->parameter) || (fault.joined && Holds(list, u"rForm")))
+        const bool form = fault.value->kind == Kind::Form && Holds(list, u"beta");
+        if (form || Holds(list, fault.value->parameter) || (fault.joined && Holds(list, u"rForm")))
             return &fault;
     }
     return nullptr;
@@ -126,11 +149,12 @@ const GearPartValue* FindGearPartValue(GearPartType type, LPCWSTR parameter) {
 }
 
 bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed, TrmStringW& text, UINT& textId) {
-    if (part.kind == Kind::Unset && value == 0)
+    if (part.kind == Kind::Form || (part.kind == Kind::Unset && value == 0))
         return false;
     if (part.kind == Kind::Size && !(value > 0)) {
         textId = IDS_NO_GEAR_SIZE;
-        text.Format(LoadResourceText(textId), typed ? typed : u"");
+        text.Format(LoadResourceText(textId), typed ? typed : u"", FormatDouble(kTeethBounds.low).GetString(),
+                    FormatDouble(kTeethBounds.high).GetString());
         return true;
     }
     if (IsInBounds(value, part.bounds))
@@ -150,6 +174,11 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
     std::vector<GearPartValueFault> faults;
     const bool formTwo = type == GearPartType::Bevel && Number(values, u"rForm") == kFormTwo;
     for (const GearPartValue& value : GearPartValues(type)) {
+        if (value.kind == Kind::Form) {
+            if (FormWantsHelix(values))
+                faults.push_back({&value, Number(values, value.parameter), true});
+            continue;
+        }
         const bool joined = value.kind == Kind::FormTwo;
         if (joined && !formTwo)
             continue;
@@ -166,13 +195,28 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
     return faults;
 }
 
+TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UINT& textId) {
+    const TrmStringW number = FormatDouble(fault.number);
+    TrmStringW text;
+    if (fault.value->kind == Kind::Form) {
+        textId = IDS_FORM_WANTS_HELIX;
+        text.Format(LoadResourceText(textId), FormName(fault.number));
+        return text;
+    }
+    GearPartValueRefused(*fault.value, fault.number, typed ? typed : number.GetString(), text, textId);
+    return text;
+}
+
 TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
     TrmStringW list;
     for (const GearPartValueFault& fault : faults) {
         TrmStringW one;
-        one.Format(LoadResourceText(IDS_STORED_OUT_OF_RANGE), fault.value->parameter,
-                   FormatDouble(fault.number).GetString(), FormatDouble(fault.value->bounds.low).GetString(),
-                   FormatDouble(fault.value->bounds.high).GetString());
+        if (fault.value->kind == Kind::Form)
+            one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
+        else
+            one.Format(LoadResourceText(IDS_STORED_OUT_OF_RANGE), fault.value->parameter,
+                       FormatDouble(fault.number).GetString(), FormatDouble(fault.value->bounds.low).GetString(),
+                       FormatDouble(fault.value->bounds.high).GetString());
         if (!list.IsEmpty())
             list += u"; ";
         list += one.GetString();
@@ -182,10 +226,19 @@ TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
     return text;
 }
 
+bool GearPartValueAsRead(const GearPartValueFault& fault) {
+    return std::any_of(gReadOutOfRange.begin(), gReadOutOfRange.end(), [&](const GearPartValueFault& read) {
+        return read.value == fault.value && SameNumber(read.number, fault.number);
+    });
+}
+
 HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (Is(event, u"Read")) {
-        if (const auto faults = GearPartValuesOutOfRange(part.parameters); !faults.empty())
-            Tell(StoredOutOfRangeText(faults));
+        const auto faults = GearPartValuesOutOfRange(part.parameters);
+        if (faults.empty())
+            return S_FALSE;
+        gReadOutOfRange.insert(gReadOutOfRange.end(), faults.begin(), faults.end());
+        Tell(StoredOutOfRangeText(faults));
         return S_FALSE;
     }
     if (!list || !Is(event, u"SetParameters"))
@@ -194,13 +247,12 @@ HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
     const GearPartValueFault* refused = FirstRefused(faults, *list);
     if (!refused)
         return S_FALSE;
-    TrmStringW text;
     UINT textId = 0;
-    GearPartValueRefused(*refused->value, refused->number, FormatDouble(refused->number), text, textId);
-    Tell(text);
+    Tell(GearPartFaultText(*refused, nullptr, textId));
     return E_INVALIDARG;
 }
 
 void RegisterGearPartBehaviour(bool on) {
+    gReadOutOfRange.clear();
     trm::RegisterPartBehaviour(u"gear", on ? TmPartBehaviour(GearPartBehaviour) : TmPartBehaviour());
 }

@@ -45,6 +45,7 @@ enum class GearPartValueKind {
     Size,     // a pitch or a width: 0 or less makes no wheel, said in its own words
     Unset,    // 0 means "not given" (the bevel part's outer tip diameter)
     FormTwo,  // joins the bevel part's axial tooth form: counts, and must be set, for form II
+    Form,     // the bevel part's axial tooth form: forms II and III want teeth at an angle
 };
 
 struct GearPartValue {
@@ -61,6 +62,7 @@ std::span<const GearPartValue> GearPartValues(GearPartType type);
 const GearPartValue* FindGearPartValue(GearPartType type, LPCWSTR parameter);
 
 // Why `value` (typed as `typed`) is no value of `part`; false, with no text, when it is one.
+// The axial form is judged with the helix beside it (GearPartValuesOutOfRange), not alone.
 bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed, TrmStringW& text, UINT& textId);
 
 // A value of a gear part outside its table: the parameter, the number it holds (absent: none)
@@ -79,12 +81,20 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& valu
 // The same for values of a part of `type` (a part dialog's fields, named by their parameters,
 // the bevel part's axial form "rForm" among them).
 std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, const TmParamList& values);
+// The refusal of a value outside its table, in the words every door says it with; `typed` is
+// the text the person gave (none: the number).
+TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UINT& textId);
 // "the stored z = 0 is outside 5..1000", said of each such value of a part read back.
 TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults);
+// Whether the value is one a part was read with (event "Read") in this session: named as it
+// was read, it is kept as read, in the part, its copies and its erasure undone, until the
+// person changes it; a door never gives it.
+bool GearPartValueAsRead(const GearPartValueFault& fault);
 
 // The part behaviour "gear": a parameter set (the property grid's, a script's) holding a value
 // outside its range, or one that leaves a value joined to it outside its range, is refused, the
 // person told why, and the part keeps its values. A part read back with values outside their
-// ranges (event "Read") names them and keeps them until the person changes them.
+// ranges (event "Read") names them and keeps them until the person changes them. Registered
+// (or taken back), the behaviour forgets the values parts were read with.
 HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
 void RegisterGearPartBehaviour(bool on);

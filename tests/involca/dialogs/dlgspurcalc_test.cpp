@@ -430,7 +430,7 @@ TEST_F(SpurCalcDialog, ALoadTooSmallForHelicalTeethIsNamed) {
     const HRESULT straight = m_calc->Calculate(0);
     EXPECT_EQ(straight, TRM_E_CANNOT_MESH);
     m_calc->GetErrorText(text, straight);
-    EXPECT_NE(Utf8(text).find("the teeth of the pinion cut into the roots"), std::string::npos) << Utf8(text);
+    EXPECT_NE(Utf8(text).find("the teeth of the gear cut into the roots of the pinion"), std::string::npos) << Utf8(text);
     EXPECT_EQ(Number(m_calc, 54), 5);
 }
 
@@ -479,7 +479,7 @@ TEST_F(SpurCalcDialog, AReverseRunOrALoadPastAnyDriveIsRefusedNamingTheField) {
         {"1609", "1e300", kSpN2, 46008, "\"Rotation frequency of driven gear shaft (1/min)\" cannot take \"1e300\""},
         {"1609", "1e-300", kSpN2, 46008, "cannot take \"1e-300\": enter a number from 0.01 to 1e+06"},
         {"1629", "1e-300", kSpNR2, 46008, "\"Reverse transmission: rotation frequency of driven gear shaft (1/min)\""},
-        {"1608", "1e4", kSpU, 46008, "\"Ratio of gear transmission\" cannot take \"1e4\": enter a number from 0.08 to 12.5"},
+        {"1608", "1e4", kSpU, 46008, "\"Ratio of gear transmission\" cannot take \"1e4\": enter a number from 1 to 12.5"},
         {"1608", "0.0001", kSpU, 46008, "\"Ratio of gear transmission\" cannot take \"0.0001\""},
         {"1611", "1e300", kSpLh, 46017, "greater than 0 and at most 1e+06"},
         {"1612", "1e300", kSpTmaxTnom, 46017, "\"Divisibly of max moment of motor\" cannot take \"1e300\""},

@@ -91,7 +91,7 @@ TEST_F(SpurTestDialog, AnalysisChecksInOrder) {
         "choose 1660 \"12Х2Н4ВА\"",
         "click ok",
         "answer 46001 ok",
-        "set 1638 \"20\"",
+        "set 1638 \"21\"",
         "set 1639 \"20\"",
         "click ok",
         "answer 45064 ok",
@@ -111,6 +111,17 @@ TEST_F(SpurTestDialog, AnalysisChecksInOrder) {
     EXPECT_EQ(Number(m_calc, kSpZ1), 19);
     EXPECT_EQ(Number(m_calc, kSpZ2), 80);
     EXPECT_EQ(Display(m_calc, kSpAccuracy), "9-B");
+}
+
+// Equal wheels are a pair of ratio 1, which the spur design gives: the check takes them, as the
+// bevel geometry does, and calculates them.
+TEST_F(SpurTestDialog, EqualWheelsAreAPairTheCheckCalculates) {
+    PlayDialog(IDD_SPUR_TEST, {"choose 1646 0", "set 1638 \"14\"", "set 1639 \"14\"", "set 1649 \"2,5\"",
+                               "set 1648 \"35\"", "set 1640 \"0\"", "set 1641 \"0\"", "click ok"});
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Number(m_calc, kSpZ1), 14);
+    EXPECT_EQ(Number(m_calc, kSpZ2), 14);
+    EXPECT_EQ(m_calc->Calculate(0), S_OK);
 }
 
 TEST_F(SpurTestDialog, ADistanceWithinAThousandthPassesWithoutAQuestion) {

@@ -18,6 +18,7 @@
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/document.h"
+#include "tmtyp/invariants.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
@@ -879,6 +880,51 @@ TEST_F(GearPart, AJointLimitIsKeptByEveryDoor) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+// Forms II and III cut teeth at an angle: the grid refuses form II on straight teeth, and a
+// helix of 0 under form II, in the same words as the part's table gives every door; the part
+// keeps its form and helix. Given an angle first, form II is taken, in Russian said in Russian.
+TEST_F(GearPart, StraightTeethTakeFormIOnly) {
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000200);
+    ASSERT_NE(part, nullptr);
+    const auto held = [part](const char16_t* parameter) {
+        TmParamItem item;
+        part->parameters.Find(parameter, item);
+        return item.number;
+    };
+    std::vector<std::string> told;
+    // A refusal is said in a message box, which the next line expects.
+    const auto expectBox = [this, &told] {
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told.push_back(trm::ToUtf8(wait.text));
+            return IDOK;
+        });
+    };
+    std::string refusal;
+    const auto property = [&refusal](const char16_t* name, const char16_t* text) {
+        trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, name, text, refusal);
+    };
+    property(u"dCutter", u"200");
+    property(u"beta", u"0");
+    expectBox();
+    property(u"rForm", u"2");
+    EXPECT_EQ(held(u"rForm"), 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("have the axial tooth form I only, and this part would have form II"), std::string::npos)
+        << told[0];
+
+    property(u"beta", u"35");
+    property(u"rForm", u"2");
+    EXPECT_EQ(held(u"rForm"), 2);
+    trm::SetUiLanguage(0x0419);
+    told.clear();
+    expectBox();
+    property(u"beta", u"0");
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(held(u"beta"), 35);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("имеют только осевую форму зуба I"), std::string::npos) << told[0];
+}
+
 // A document whose gear part holds a number of teeth no gear part takes (an older build's, or
 // patched): read back, the part names it and keeps it; a change of another value is taken
 // without a word on it, the teeth refused again when typed, and once changed to a number the
@@ -943,6 +989,48 @@ TEST_F(GearPart, AStoredValueOutsideItsTableIsNamedOnReadAndKept) {
     trm::SetUiLanguage(0x0409);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("сохранённое значение z = 1001 вне диапазона 5..1000"), std::string::npos) << told[0];
+}
+
+// The check after a command says a broken value in the session's words; a value the part was
+// read with was named as it was read and breaks nothing after it.
+TEST_F(GearPart, TheCheckSpeaksTheSessionsLanguageAndLeavesValuesAsReadToTheRead) {
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000100);
+    ASSERT_NE(part, nullptr);
+    TmParamItem teeth;
+    teeth.SetName(u"z");
+    teeth.SetDouble(0);
+    part->parameters.SetItem(u"z", teeth);
+    const struct {
+        WORD language;
+        const char* invariant;
+        const char* values;
+    } languages[] = {
+        {0x0409, "every value within its part's table", "z = 0, the table takes whole numbers 5..1000"},
+        {0x0419, "каждое значение в пределах таблицы детали", "z = 0, таблица допускает целые числа 5..1000"},
+    };
+    for (const auto& l : languages) {
+        trm::SetUiLanguage(l.language);
+        const std::vector<TmBrokenInvariant> broken = trm::CheckDocumentInvariants(*gpTmDocManager->getActiveDocument());
+        trm::SetUiLanguage(0x0409);
+        ASSERT_EQ(broken.size(), 1u) << l.invariant;
+        EXPECT_EQ(broken[0].invariant, l.invariant);
+        EXPECT_EQ(broken[0].values, l.values);
+    }
+
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/asread.trmdoc");
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    ASSERT_EQ(gpTmDocManager->saveDocument(document, path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(document), S_OK);
+    std::vector<std::string> told;
+    Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+        told.push_back(trm::ToUtf8(wait.text));
+        return IDOK;
+    });
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    opened->Release();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(trm::CheckDocumentInvariants(*gpTmDocManager->getActiveDocument()).empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What a gear part must be: every value within its part's table, the limits that join two
-// values included. The broken states are planted as the faults leave them: a spur part read back
-// with z = 0, a bevel part of tooth form II without a cutting head.
+// values included. The broken states are planted as the faults leave them: a spur part with
+// z = 0, a bevel part of tooth form II without a cutting head, one of form III on straight teeth.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,10 +61,13 @@ TEST_F(GearPartCheckTest, EachValueOutsideItsPartsTableIsNamedWithTheRangeItTake
     Part(u"SpurGear", {{u"m", 2}, {u"b", 20}, {u"z", 0}});
     Part(u"BevelGear", {{u"sigma", 90}, {u"m", 3}, {u"z", 15}, {u"rForm", 2}, {u"rHeadAngle", 1}, {u"dCutter", 0}});
     Part(u"SpurGear", {{u"m", 0}, {u"z", 20}});
+    Part(u"BevelGear", {{u"sigma", 90}, {u"m", 3}, {u"z", 15}, {u"beta", 0}, {u"rForm", 4}});
     EXPECT_EQ(Breaks(), (std::vector<std::string>{
-                            "every value within its part's table: z = 0, the table takes 5..1000 whole",
+                            "every value within its part's table: z = 0, the table takes whole numbers 5..1000",
                             "every value within its part's table: dCutter = 0, the table takes 1..5000 while rForm = 2",
                             "every value within its part's table: m = 0, the table takes more than 0 up to 100",
+                            "every value within its part's table: rForm = 4 with beta = 0, the table takes form I only "
+                            "for straight teeth",
                         }));
 }
 

@@ -159,6 +159,8 @@ TEST_F(MeshRule, EveryBevelPairIsRefusedInWordsOrMeshes) {
                             const StraightBevelMesh mesh = StraightBevelMeshValues(g);
                             for (const auto& ends : mesh.tip)
                                 EXPECT_TRUE(ends[0] > 0 && ends[1] > 0) << what;
+                            for (const auto& ends : mesh.lowerPoint)
+                                EXPECT_TRUE(ends[0] >= 0 && ends[1] >= 0) << what;
                             EXPECT_GE(mesh.contactRatio, 1) << what;
                         } else {
                             for (INT tip : {187, 188, 189, 190})
@@ -168,6 +170,52 @@ TEST_F(MeshRule, EveryBevelPairIsRefusedInWordsOrMeshes) {
                     }
     EXPECT_GT(passed, 0);
     EXPECT_GT(refused, 0);
+}
+
+// The spur check and straight bevel teeth judge interference by one rule, naming the wheel whose
+// tips cut and the wheel whose roots are cut: a pinion shifted away from the gear has its root
+// cut by the gear, a pinion shifted towards it cuts the gear's root. The bevel pair of 12 and 13
+// teeth shifted by 0.9 keeps teeth of some height whose equivalent spur gears interfere; edited
+// to a shift of 0.3 it passes. Straight teeth pointed at their ends are told what straight teeth
+// can change: no cutter head, no spiral.
+TEST_F(MeshRule, InterferenceNamesTheWheelsAndStraightTeethHearTheirOwnAdvice) {
+    const struct {
+        double x1;
+        const char* named;
+        const char* russian;
+    } spurPairs[] = {
+        {-0.9, "the teeth of the gear cut into the roots of the pinion", "зубья колеса врезаются в ножки зубьев шестерни"},
+        {0.7, "the teeth of the pinion cut into the roots of the gear", "зубья шестерни врезаются в ножки зубьев колеса"},
+    };
+    for (const auto& p : spurPairs) {
+        ITmGearCalculator* check = Make(CreateSpurGearTest);
+        Set(check, kSpGearType, 0), Set(check, kSpBeta, 0.0), Set(check, kSpZ1, 16.0), Set(check, kSpZ2, 19.0);
+        Set(check, kSpM, 5.0), Set(check, kSpAw, 87.5), Set(check, kSpX1, p.x1), Set(check, kSpX2, -p.x1);
+        const HRESULT status = check->Calculate(0);
+        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << p.named;
+        EXPECT_NE(Refusal(check, status).find(p.named), std::string::npos) << Refusal(check, status);
+        trm::SetUiLanguage(0x0419);
+        EXPECT_NE(Refusal(check, status).find(p.russian), std::string::npos) << Refusal(check, status);
+        trm::SetUiLanguage(0x0409);
+    }
+
+    ITmGearCalculator* bevel = Bevel(12, 13, 5, 20, 0.9, 0);
+    const HRESULT status = bevel->Calculate(0);
+    ASSERT_EQ(status, TRM_E_CANNOT_MESH);
+    const std::string refusal = Refusal(bevel, status);
+    EXPECT_NE(refusal.find("the teeth of the pinion cut into the roots of the gear"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("would be -2.2"), std::string::npos) << refusal;
+    Set(bevel, kGeoX1, 0.3), Set(bevel, kGeoX2, -0.3);
+    EXPECT_EQ(bevel->Calculate(0), S_OK) << Refusal(bevel, bevel->Calculate(0));
+
+    ITmGearCalculator* pointed = Bevel(20, 40, 5, 30, 0, 0);
+    Set(pointed, kGeoXTau1, 1.5), Set(pointed, kGeoXTau2, -1.5);
+    const HRESULT thin = pointed->Calculate(0);
+    ASSERT_EQ(thin, TRM_E_CANNOT_MESH);
+    EXPECT_NE(Refusal(pointed, thin).find("come to a point at their outer end"), std::string::npos)
+        << Refusal(pointed, thin);
+    EXPECT_EQ(Refusal(pointed, thin).find("cutter head"), std::string::npos) << Refusal(pointed, thin);
+    EXPECT_EQ(Refusal(pointed, thin).find("spiral"), std::string::npos) << Refusal(pointed, thin);
 }
 
 // Straight teeth shifted past their height are refused naming the height, in either language;
