@@ -20,7 +20,8 @@ session's CPU time less that of the same session without those lines, played in 
 A ratio of sizes is also printed as a multiple of linear (1.00 x linear: in step with the size).
 Beside the times, the peak memory of a staircase drawn point by point on the routing page and
 committed with OK (ScaleSessionMemory, 2,000 and 8,000 points): at most 2 KB for each point past
-the 2,000th, and 80 MB at 8,000.
+the 2,000th, and 80 MB at 8,000, also with 100 steps undone and redone before OK and with its
+document opened again on the DWG-type host in Russian.
 A PDMS file of 1,000 and 4,000 branches of one tube each imported with ImportPDMStubes
 (ScaleHostPdms, at most 1.25 x linear, 4,000 branches within 2 s), timed as the host series are.
 A weld-joint route of one line typed on the routing page and divided by "Auto build all fittings"
@@ -75,6 +76,8 @@ SESSION_MEMORY_SIZES = (2000, 8000)
 # Peak resident memory in KB (as the kernel counts it: 1,024 bytes), and MB of 1,000 of them.
 SESSION_MEMORY_PER_POINT_LIMIT_KB = 2.0
 SESSION_MEMORY_PEAK_LIMIT_MB = 80.0
+# The steps undone and redone before OK in the next step of the largest staircase.
+SESSION_MEMORY_WALKED = 100
 # A median is steady when it is known to within this part of itself: the spread of the middle half
 # of its samples over the root of their number. Three runs then give a ratio of two medians within
 # about 0.1 x of each other.
@@ -340,27 +343,30 @@ def check_host(host):
     return not failed
 
 
-def staircase(points):
+def staircase(points, walked=0):
     """The lines of a session drawing a staircase of `points` points one pick after another on the
-    routing page, as data/examples/routesteps.trms does, and committing it with OK."""
+    routing page, as data/examples/routesteps.trms does, and committing it with OK; with `walked`,
+    that many steps are undone and redone before OK."""
     lines = ["command route\n", "pick 0,0,0\n", "dialog 1118\n  press 1266 1671\nend\n"]
     for n in range(1, points + 1):
         # After a line along X the next is freed from the direction to rise along Y.
         if n % 2 == 0:
             lines.append("dialog 1118\n  press 1005 1064\nend\n")
         lines.append(f"pick {300 * ((n + 1) // 2)},{300 * (n // 2)},0\n")
-    lines.append("dialog 1118\n  press 1266 1675\nend\n")
+    lines.append("dialog 1118\n" + "  press 1034 1724\n" * walked + "  press 1034 1725\n" * walked +
+                 "  press 1266 1675\nend\n")
     return lines
 
 
-def host_session_peak_kb(trmhost, folder, name, lines):
-    """The peak resident memory (KB) of one Inventor-type trmhost session playing `lines` on a new
-    document, and the size of the document it saved."""
+def host_session_peak_kb(trmhost, folder, name, lines, document=None, host=("--host", "inventor")):
+    """The peak resident memory (KB) of one trmhost session playing `lines` on a new document (or
+    on `document`, opened again), and the size of the document it saved."""
     script = folder / f"{name}.trms"
     script.write_text("".join(lines))
-    document = folder / f"{name}.trmdoc"
-    document.unlink(missing_ok=True)
-    process = subprocess.Popen([str(trmhost), "--host", "inventor", "--doc", str(document), "--script", str(script)],
+    if document is None:
+        document = folder / f"{name}.trmdoc"
+        document.unlink(missing_ok=True)
+    process = subprocess.Popen([str(trmhost), *host, "--doc", str(document), "--script", str(script)],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=one_core())
     # The process's own peak: the children's summed usage keeps the largest child's so far.
     _, status, usage = os.wait4(process.pid, 0)
@@ -381,10 +387,24 @@ def session_memory(bindir, repetitions):
         for n in order:
             peaks.setdefault(n, []).append(host_session_peak_kb(trmhost, Path(folder), f"ScaleSessionMemory{n}",
                                                                 staircase(n)))
-    return {n: (statistics.median(kb for kb, _ in runs), runs[0][1]) for n, runs in peaks.items()}
+    memory = {n: (statistics.median(kb for kb, _ in runs), runs[0][1]) for n, runs in peaks.items()}
+    return memory, walked_memory(trmhost)
 
 
-def check_session_memory(memory):
+def walked_memory(trmhost):
+    """The next steps of the largest staircase: its peak with a hundred steps undone and redone
+    before OK, and that of its document opened again on the DWG-type host in Russian."""
+    large = SESSION_MEMORY_SIZES[-1]
+    with tempfile.TemporaryDirectory(prefix="trm-scale-") as name:
+        folder = Path(name)
+        walked, _ = host_session_peak_kb(trmhost, folder, "ScaleSessionWalked", staircase(large, SESSION_MEMORY_WALKED))
+        reopened, _ = host_session_peak_kb(trmhost, folder, "ScaleSessionReopened", ["command objects\n"],
+                                           folder / "ScaleSessionWalked.trmdoc", ("--host", "dwg", "--lang", "ru"))
+    return {"undo and redo": walked, "reopened": reopened}
+
+
+def check_session_memory(measured):
+    memory, walked = measured
     failed = False
     small, large = SESSION_MEMORY_SIZES
     per_point = (memory[large][0] - memory[small][0]) / (large - small)
@@ -399,6 +419,12 @@ def check_session_memory(memory):
           f"{verdict}")
     print(f"{'':18} " + ", ".join(f"{n}: {kb / 1000:.4g} MB peak, document {size / 1e6:.3g} MB"
                                   for n, (kb, size) in sorted(memory.items())))
+    for step, kb in walked.items():
+        verdict = "ok" if kb / 1000 <= SESSION_MEMORY_PEAK_LIMIT_MB else "TOO MUCH"
+        failed |= kb / 1000 > SESSION_MEMORY_PEAK_LIMIT_MB
+        print(f"{'ScaleSessionMemory':18} {kb / 1000:.4g} MB peak at {large} points, {step} "
+              f"(limit {SESSION_MEMORY_PEAK_LIMIT_MB:g})  {verdict}")
+    return not failed
 
 
 # A plant of many branches, one tube each, one per 100 along Y.

@@ -614,12 +614,13 @@ void Give(void* block);
 }  // namespace RouteRecordBlocks
 
 // A list of change records kept in blocks; an element never moves while it is listed. The first
-// blocks are small and each twice the one before, up to the shared blocks' size: a step of an
-// undo history holds a few records, and a route drawn point by point keeps thousands of steps,
-// which whole shared blocks apiece would take gigabytes for. The first block holds one record: a
-// step of such a drawing records one or two of each kind, and room for four of each (nearly
-// 2 KB a point of records never written) was most of what the history held. Bitwise
-// movable, as the route's arrays are.
+// blocks are small, of 1, 1, 2, 4, ... records, up to the shared blocks' size: the first n of them
+// hold 2^(n-1) records, so a list never takes room for more than twice its records and one of
+// two records takes no more than its two. A step of an undo history holds a few records (a
+// step of a drawing point by point two points and a segment), and a route drawn point by point
+// keeps thousands of steps, which whole shared blocks apiece would take gigabytes for, and room
+// for records never written most of a kilobyte a point. Bitwise movable, as the route's arrays
+// are.
 template <class T>
 class RouteRecordList {
 public:
@@ -640,9 +641,8 @@ public:
     const T& ElementAt(INT index) const {
         if (index >= kGrownRecords)
             return m_blocks.GetData()[kGrownBlocks + (index - kGrownRecords) / kPerBlock][(index - kGrownRecords) % kPerBlock];
-        // Grown block b starts at kFirstBlock * (2^b - 1).
-        const INT block = static_cast<INT>(std::bit_width(static_cast<unsigned>(index / kFirstBlock + 1))) - 1;
-        return m_blocks.GetData()[block][index - kFirstBlock * ((1 << block) - 1)];
+        const INT block = static_cast<INT>(std::bit_width(static_cast<unsigned>(index)));
+        return m_blocks.GetData()[block][index - Capacity(block)];
     }
     T GetAt(INT index) const { return index >= 0 && index < m_size ? ElementAt(index) : T(); }
 
@@ -681,26 +681,26 @@ public:
 private:
     static constexpr INT kPerBlock = static_cast<INT>(RouteRecordBlocks::kBytes / sizeof(T));
     static_assert(kPerBlock > 0 && alignof(T) <= alignof(std::max_align_t));
-    static constexpr INT kFirstBlock = 1;
+    // The records grown block `block` holds: 1, 1, 2, 4, ...
+    static constexpr INT GrownSize(INT block) { return block == 0 ? 1 : 1 << (block - 1); }
     // The grown blocks: as many as stay smaller than a shared block.
     static constexpr INT GrownBlocks() {
         INT blocks = 0;
-        while (kFirstBlock << blocks < kPerBlock)
+        while (GrownSize(blocks) < kPerBlock)
             ++blocks;
         return blocks;
     }
     static constexpr INT kGrownBlocks = GrownBlocks();
-    static constexpr INT kGrownRecords = kFirstBlock * ((1 << kGrownBlocks) - 1);
+    static constexpr INT kGrownRecords = (1 << kGrownBlocks) >> 1;
 
     // The records the first `blocks` blocks hold.
-    static INT Capacity(INT blocks) {
-        return blocks <= kGrownBlocks ? kFirstBlock * ((1 << blocks) - 1)
-                                      : kGrownRecords + (blocks - kGrownBlocks) * kPerBlock;
+    static constexpr INT Capacity(INT blocks) {
+        return blocks <= kGrownBlocks ? (1 << blocks) >> 1 : kGrownRecords + (blocks - kGrownBlocks) * kPerBlock;
     }
     static T* TakeBlock(INT block) {
         if (block >= kGrownBlocks)
             return static_cast<T*>(RouteRecordBlocks::Take());
-        return static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(kFirstBlock << block)));
+        return static_cast<T*>(::operator new(sizeof(T) * static_cast<std::size_t>(GrownSize(block))));
     }
 
     TrmArray<T*> m_blocks;

@@ -696,6 +696,63 @@ TEST_F(RouteExampleSession, ARouteDrawnPointByPointHoldsEachLineLeftPicked) {
         EXPECT_TRUE(HasLine(lines, corner(i), corner(i + 1))) << i;
 }
 
+// A staircase of `points` points picked one after another on the routing page, as
+// routesteps.trms draws it; `history` plays on its last page before OK.
+std::string Staircase(int points, const std::string& history) {
+    std::string script = "command route\npick 0,0,0\ndialog 1118\n  press 1266 1671\nend\n";
+    for (int n = 1; n <= points; ++n) {
+        if (n % 2 == 0)
+            script += "dialog 1118\n  press 1005 1064\nend\n";
+        script += "pick " + std::to_string(300 * ((n + 1) / 2)) + "," + std::to_string(300 * (n / 2)) + ",0\n";
+    }
+    return script + "dialog 1118\n" + history + "  press 1266 1675\nend\n";
+}
+
+std::string Presses(int count, const char* button) {
+    std::string presses;
+    for (int i = 0; i < count; ++i)
+        presses += std::string("  press 1034 ") + button + "\n";
+    return presses;
+}
+
+// A hundred steps of a long drawing undone and redone give back the route drawn, line for line;
+// the Russian session on the DWG-type host opens it whole. A hundred undone and then OK commit
+// the shorter route those steps left.
+TEST_F(RouteExampleSession, AHundredStepsUndoneAndRedoneGiveBackTheRouteDrawn) {
+    constexpr int kPoints = 150;
+    const auto corner = [](int i) { return P(300.0 * ((i + 1) / 2), 300.0 * (i / 2), 0); };
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(PlayText(Staircase(kPoints, Presses(100, "1724") + Presses(100, "1725")), trm::kInventorHost,
+                       "walked.trmdoc", [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kPoints));
+    for (int i = 0; i < kPoints; ++i)
+        EXPECT_TRUE(HasLine(lines, corner(i), corner(i + 1))) << i;
+
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    std::vector<TmDrawnItem> reopened;
+    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "walked.trmdoc",
+                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(reopened.size(), lines.size());
+    for (const TmDrawnItem& line : lines)
+        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+
+    NewProcess();
+    std::vector<TmDrawnItem> shorter;
+    ASSERT_EQ(PlayText(Staircase(kPoints, Presses(100, "1724")), trm::kInventorHost, "undone.trmdoc",
+                       [&](ITmDocument& document) { shorter = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_GT(shorter.size(), 0u);
+    ASSERT_LT(shorter.size(), lines.size());
+    for (size_t i = 0; i < shorter.size(); ++i)
+        EXPECT_TRUE(HasLine(shorter, corner(static_cast<int>(i)), corner(static_cast<int>(i) + 1))) << i;
+}
+
 // Turns the keeping of events off for its scope, as trmhost does for its whole process.
 struct NoEventsKept {
     NoEventsKept() { trm::KeepEvents(false); }

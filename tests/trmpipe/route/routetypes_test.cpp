@@ -18,6 +18,26 @@ namespace {
 
 class RouteRecordsTest : public trm::test::DocumentTest {};
 
+// Records keep their places and values as a list grows through its small blocks (of 1, 1, 2,
+// 4, ... records) into the shared ones, and a copy lists them alike.
+TEST_F(RouteRecordsTest, RecordsKeepTheirPlacesAsTheListGrows) {
+    for (const INT size : {1, 2, 3, 5, 2048, 2049, 5000}) {
+        RouteRecordList<SavedGeometry> list;
+        std::vector<const SavedGeometry*> places;
+        for (INT i = 0; i < size; ++i) {
+            list.AddNew().elementId = i;
+            places.push_back(&list.ElementAt(i));
+        }
+        ASSERT_EQ(list.GetSize(), size);
+        const RouteRecordList<SavedGeometry> copy(list);
+        for (INT i = 0; i < size; ++i) {
+            ASSERT_EQ(&list.ElementAt(i), places[static_cast<size_t>(i)]) << size << " " << i;
+            ASSERT_EQ(list.ElementAt(i).elementId, i) << size;
+            ASSERT_EQ(copy.ElementAt(i).elementId, i) << size;
+        }
+    }
+}
+
 std::vector<INT> WalkOrder(const RoutePointTable& table) {
     std::vector<INT> ids;
     ForEachEntry(table, [&](INT id, const TmRoutePoint&) { ids.push_back(id); });
