@@ -18,6 +18,7 @@
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "pipe/pipeexdata.h"
@@ -93,21 +94,39 @@ bool __wrap__ZN12trmCmdPiping10BuildPipesEv(trmCmdPiping* command) {
 
 namespace {
 
+// A file of this process's own in the temporary folder: benchmarks run side by side must not
+// write over each other's files, read one another is still writing, or remove it.
+std::string OwnTemporaryFile(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("trm_bench_" + std::to_string(getpid()) + "_" + name)).string();
+}
+
+// The plant files the process wrote, removed as it ends.
+struct WrittenPlants {
+    WrittenPlants() = default;
+    WrittenPlants(const WrittenPlants&) = delete;
+    WrittenPlants& operator=(const WrittenPlants&) = delete;
+    ~WrittenPlants() {
+        std::error_code ignored;
+        for (const std::string& path : paths)
+            std::filesystem::remove(path, ignored);
+    }
+    std::vector<std::string> paths;
+};
+
 // A plant of `branches` branches: the shipped one of 150, others written once per process by the
 // generator that wrote it.
 std::string PlantFile(INT branches) {
     if (branches == 150)
         return kPlantFile;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("trm_bench_plant_" + std::to_string(branches) + ".xml")).string();
-    static std::vector<std::string> written;
-    if (std::find(written.begin(), written.end(), path) != written.end())
+    const std::string path = OwnTemporaryFile("plant_" + std::to_string(branches) + ".xml");
+    static WrittenPlants written;
+    if (std::find(written.paths.begin(), written.paths.end(), path) != written.paths.end())
         return path;
     const std::string command = "python3 " + std::string(TRM_SOURCE_DIR) + "/tools/pdmsgen.py plant " + path + " " +
                                 std::to_string(branches);
     if (std::system(command.c_str()) != 0)
         return std::string();
-    written.push_back(path);
+    written.paths.push_back(path);
     return path;
 }
 
@@ -319,7 +338,7 @@ void PlantDocumentSavedAndOpened(benchmark::State& state) {
     StartDwgHost();
     trm::ScriptDriver driver;
     trm::SetUserDriver(&driver);
-    const std::string path = (std::filesystem::temp_directory_path() / "trm_bench_plant.trmdoc").string();
+    const std::string path = OwnTemporaryFile("plant.trmdoc");
     const std::string plainPath = path + ".plain";
     const TrmStringW windowsPath = trm::ToWindowsPath(path).c_str();
     double import = 0, save = 0, close = 0, open = 0, write = 0, read = 0;
@@ -368,10 +387,7 @@ BENCHMARK(ScalePdmsImport)->Arg(150)->Arg(1500)->Unit(benchmark::kMillisecond);
 struct ImportedPlant {
     explicit ImportedPlant(benchmark::State& state)
         : branches(static_cast<INT>(state.range(0))),
-          // A name of this process's own: benchmarks run side by side must not save over each
-          // other's document or remove it.
-          path((std::filesystem::temp_directory_path() / ("trm_bench_scale_" + std::to_string(getpid()) + ".trmdoc"))
-                   .string()),
+          path(OwnTemporaryFile("scale.trmdoc")),
           windowsPath(trm::ToWindowsPath(path).c_str()) {
         StartDwgHost();
         trm::SetUserDriver(&driver);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "comb.h"
 #include "fittings/fitcatalog.h"
@@ -40,10 +41,17 @@ HRESULT CreatePipeRecords(ITRMPipeExDataManager** out) {
     return CreateIExDataManagerImpl(out);
 }
 
+// The comb ScaleRouteUpdate keeps between its runs of one size (see UpdatedComb); every other
+// start of the platform drops it first, and one kept to the process's end is left to it.
+struct UpdatedComb;
+UpdatedComb* gKeptComb = nullptr;
+void DropKeptComb();
+
 // The platform on the host of 3D sketches, with the plug-in's ex-data export for tube paths and
 // the function the tube's part script calls when a tube is built or moved, as the start-up
 // registers it.
 void StartPlatform() {
+    DropKeptComb();
     trm::ResetPlatform();
     trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor,
                                 {{"CreateIExDataManager", 0, reinterpret_cast<void*>(&CreatePipeRecords)},
@@ -198,27 +206,66 @@ void UpdateAfterMovingOnePoint(benchmark::State& state) {
 }
 BENCHMARK(UpdateAfterMovingOnePoint)->Unit(benchmark::kMillisecond);
 
-// The same update on combs of `range(0)` points, built once: the branch's end moves up and back
-// down in turns. A person moves one point, so the time should hardly grow with the route. Each
-// size updates twice untimed (support/steady.h); the timed updates follow one another.
-void ScaleRouteUpdate(benchmark::State& state) {
-    const int mainPoints = static_cast<int>(state.range(0) / 2);
-    StartPlatform();
-    SetPipingFittings(CatalogueFittings());
-    ITmDocument* document = gpTmDocManager->newDocument();
-    document->setModelDocument(true);
-    auto command = std::make_unique<trmCmdPiping>();
-    const double x = 400.0 * (mainPoints / 2);
-    const bool ready = BuildAndCommit(*command, mainPoints);
-    const INT branchEnd = PointAt(command->Route(), TmGePoint3d(x, 300.0, 0.0));
-    double y = 300.0;
-    const auto update = [&] {
+// The comb of ScaleRouteUpdate built and committed with its pipes, kept while the benchmark runs
+// the same size again: building a comb of 100,000 points took far longer than the updates timed
+// on it, at every repetition and at every round the benchmark sizes its iterations in.
+struct UpdatedComb {
+    explicit UpdatedComb(int points) : points(points) {
+        StartPlatform();
+        SetPipingFittings(CatalogueFittings());
+        document = gpTmDocManager->newDocument();
+        document->setModelDocument(true);
+        command = std::make_unique<trmCmdPiping>();
+        ready = BuildAndCommit(*command, points / 2);
+        branchEnd = PointAt(command->Route(), TmGePoint3d(x, 300.0, 0.0));
+    }
+    UpdatedComb(const UpdatedComb&) = delete;
+    UpdatedComb& operator=(const UpdatedComb&) = delete;
+    ~UpdatedComb() {
+        command.reset();
+        gpTmDocManager->closeDocument(document);
+        SetPipingFittings(nullptr);
+        StopPlatform();
+    }
+
+    // The branch's end moves up or back down, in turns.
+    bool Update() {
         y = y == 300.0 ? 450.0 : 300.0;
         return ready && MovePoint(command->Route(), branchEnd, TmGePoint3d(x, y, 0.0)) &&
                command->CommitToSketch() == S_OK;
-    };
+    }
+    bool PipesFollowed() { return Followed(*command, branchEnd, points / 2 - 2); }
+
+    const int points;
+    const double x = 400.0 * (points / 2 / 2);
+    ITmDocument* document = nullptr;
+    std::unique_ptr<trmCmdPiping> command;
+    bool ready = false;
+    INT branchEnd = -1;
+    double y = 300.0;
+};
+
+void DropKeptComb() {
+    delete std::exchange(gKeptComb, nullptr);
+}
+
+// The comb of `points` points, built when the one kept is of another size (or none is).
+UpdatedComb& CombOf(int points) {
+    if (!gKeptComb || gKeptComb->points != points) {
+        DropKeptComb();
+        gKeptComb = new UpdatedComb(points);
+    }
+    return *gKeptComb;
+}
+
+// The same update on combs of `range(0)` points, built once for each run of a size: the
+// branch's end moves up and back down in turns. A person moves one point, so the time should
+// hardly grow with the route. Each size updates twice untimed at every run (support/steady.h);
+// the timed updates follow one another.
+void ScaleRouteUpdate(benchmark::State& state) {
+    UpdatedComb& comb = CombOf(static_cast<int>(state.range(0)));
     for (int warmUp = 0; warmUp < 2; ++warmUp) {
-        update();
+        comb.Update();
         gpTmNotificator->clear();
     }
     for (auto _ : state) {
@@ -228,22 +275,19 @@ void ScaleRouteUpdate(benchmark::State& state) {
         state.PauseTiming();
         gpTmNotificator->clear();
         state.ResumeTiming();
-        if (!update()) {
+        if (!comb.Update()) {
             state.SkipWithError("the route was not updated");
             break;
         }
     }
-    if (ready && !Followed(*command, branchEnd, mainPoints - 2))
+    if (comb.ready && !comb.PipesFollowed())
         state.SkipWithError("the pipes did not follow the point");
-    command.reset();
-    gpTmDocManager->closeDocument(document);
-    SetPipingFittings(nullptr);
-    StopPlatform();
 }
 BENCHMARK(ScaleRouteUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The platform as the DWG-type host starts it, with the plug-in started up, as the import runs.
 void StartDwgPlatform() {
+    DropKeptComb();
     trm::ResetPlatform();
     trm::SetCurrentHost(trm::kDwgHost);
     trm::RegisterPlatformModule(u"TrmPipe.dll", &gAnchor,

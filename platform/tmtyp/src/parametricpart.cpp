@@ -65,6 +65,37 @@ std::map<double, ElementScript>& ElementScripts() {
     return scripts;
 }
 
+// What the declarations of each element's script read, kept as its handlers are (and read again
+// only when the text changed): a route build makes thousands of tubes of one element.
+struct ElementDeclarations {
+    std::u16string text;
+    bool read = false;
+    TmParamList parameters;
+    TrmStringW behaviour;
+};
+
+std::map<double, ElementDeclarations>& DeclaredScripts() {
+    static std::map<double, ElementDeclarations> declared;
+    return declared;
+}
+
+// The parameters and behaviour the element's script declares; false when they cannot be read.
+bool ReadDeclarations(double key, const TrmStringW& script, TmParamList& parameters, TrmStringW& behaviour) {
+    const auto found = DeclaredScripts().find(key);
+    ElementDeclarations* cached = found != DeclaredScripts().end() ? &found->second : nullptr;
+    if (!cached || cached->text != script.GetString()) {
+        cached = &DeclaredScripts()[key];
+        *cached = ElementDeclarations();
+        cached->text = script.GetString();
+        cached->read = trm::ParsePartScript(script, cached->parameters, cached->behaviour);
+    }
+    if (!cached->read)
+        return false;
+    parameters.items = cached->parameters.items;
+    behaviour = cached->behaviour;
+    return true;
+}
+
 // Events the platform raises itself (the part regenerated, a part it is linked to moved) come
 // while nobody waits at a prompt: their script errors go to the notification list.
 bool RaisedByPlatform(std::u16string_view event) {
@@ -717,7 +748,7 @@ private:
         element.getScript(script);
         TmParamList scripted;
         TrmStringW handler;
-        if (!trm::ParsePartScript(script, scripted, handler)) {
+        if (!ReadDeclarations(key, script, scripted, handler)) {
             elementKey = key;
             m_script.reset();
             return E_FAIL;
@@ -1026,6 +1057,7 @@ const bool gRegistered = [] {
     trm::AddResetHook([] {
         Behaviours().clear();
         ElementScripts().clear();
+        DeclaredScripts().clear();
         ReportedErrors().clear();
     });
     trm::RegisterPlatformClass(CLSID_TmParametricPart, &TmParametricPart::Create, u"Parametric part");

@@ -358,10 +358,18 @@ double trmCmdPiping::GetReferenceTubeDiameter(INT type, double dn) {
     return result;
 }
 
-bool trmCmdPiping::CreatePipelineTube(const TmGePoint3d& point, const TmGeVector3d& direction, FitPart& part) {
-    TObjPtr<IDBElement> pipe;
-    pipe.Attach(FetchElement(m_catalogue.database, kPipeElementKey, kLoadForParts));
-    if (!pipe.p)
+IDBElement* trmCmdPiping::FetchPipeElement() {
+    return FetchElement(m_catalogue.database, kPipeElementKey, kLoadForParts);
+}
+
+bool trmCmdPiping::CreatePipelineTube(const TmGePoint3d& point, const TmGeVector3d& direction, FitPart& part,
+                                      IDBElement* pipe) {
+    TObjPtr<IDBElement> fetched;
+    if (!pipe) {
+        fetched.Attach(FetchPipeElement());
+        pipe = fetched.p;
+    }
+    if (!pipe)
         return false;
     const double key = m_request.kind == kPipingStraightFromStream ? m_request.params.nominalSize : GetPipelineKey();
     PartSelection entry;

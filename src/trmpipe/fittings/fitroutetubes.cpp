@@ -357,7 +357,9 @@ void trmCmdPiping::ResolveLinkEnd(const TubeBuild& build, const TmRoutePoint& po
 bool trmCmdPiping::PlaceRunTube(const TubeBuild& build, const TrmArray<TmRoutePoint>& points,
                                 const TrmArray<TmRouteSegment>& segments, TubeEnd& start, const TubeEnd& end,
                                 FitPart& part) {
-    if (!CreatePipelineTube(start.point, start.direction, part)) {
+    if (!build.pipe.p)
+        build.pipe.Attach(FetchPipeElement());
+    if (!CreatePipelineTube(start.point, start.direction, part, build.pipe.p)) {
         TraceContinue(__LINE__);
         return false;
     }

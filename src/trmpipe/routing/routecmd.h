@@ -867,7 +867,13 @@ public:
     bool GetEntryDiameters(double key, TrmArray<double>& out);
     bool GetEntryWallThicknesses(double key, TrmArray<double>& out);
     double GetReferenceTubeDiameter(INT type, double dn);
-    bool CreatePipelineTube(const TmGePoint3d& point, const TmGeVector3d& direction, FitPart& part);
+    // The catalogue's element of the pipeline's tubes, with a reference for the caller; null when
+    // the database has none.
+    IDBElement* FetchPipeElement();
+    // A tube of the pipeline at the point; `pipe`, when given, is the element FetchPipeElement
+    // read for a build of many tubes.
+    bool CreatePipelineTube(const TmGePoint3d& point, const TmGeVector3d& direction, FitPart& part,
+                            IDBElement* pipe = nullptr);
     bool CreateReferencePipe(double key, TObjPtr<IDBElement>& element, FitPart& part, INT type, INT tubeType,
                              INT tubeSeries, double B, double s, double passage, TmParamList& params);
     TrmStringW GetReferencePipeName(FitPart part);
@@ -961,6 +967,9 @@ private:
         bool direct = true;
         INT before = 0;
         TrmStringW routeId;
+        // Read at the build's first tube for every tube after it: nothing writes the catalogue
+        // while it builds.
+        mutable TObjPtr<IDBElement> pipe;
     };
     // One end of a run's tube: where it lies, what it is bound to and where its id is recorded.
     struct TubeEnd {

@@ -2,6 +2,8 @@
 // transaction of the route manager, recorded with the edit state before and after it so that
 // Undo and Redo walk back and forth; and the edit operations that are one step each (typed
 // values, erase, lock, compass frame, split of a line, import of a host sketch).
+#include <algorithm>
+
 #include "route/routecheck.h"
 #include "routecmd.h"
 #include "route/routeobj.h"
@@ -80,6 +82,10 @@ bool trmCmdPiping::CommitEdit() {
     if (m_history.GetSize() > m_historyPosition)
         m_history.SetSize(m_historyPosition);
     ++m_historyPosition;
+    // The room grows by half of what it holds, however much that is: the division of a long run
+    // commits a step a cut, and a room grown by the array's capped step copied every step made
+    // before at each of thousands of cuts.
+    m_history.SetSize(m_history.GetSize(), std::max<INT_PTR>(m_history.GetSize() / 2, 16));
     m_history.Add(m_pendingStep);
     ResetPendingStep();
     m_stepOpen = 0;

@@ -272,6 +272,36 @@ TEST_F(PartScriptEvents, ScriptErrorsAreShownOnceAndLeaveThePartAsItWas) {
                                     "\",\" or \")\" expected"}));
 }
 
+// What an element's script declares is read once for the many parts made of it, and read again
+// as soon as its text changed: a part made after the change takes the new declarations, one whose
+// declarations cannot be read is refused, and once mended the script serves again; a part made
+// before keeps what it took.
+TEST_F(PartScriptEvents, APartTakesTheDeclarationsItsElementsScriptHasNow) {
+    UseScript("number Dn 16\non edit\n Double(Dn)\nend");
+    ITmIfaceEB98CA4F* first = NewPart();
+    ASSERT_NE(first, nullptr);
+    ITmIfaceEB98CA4F* second = NewPart();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ParamNumber(second->parameters, u"Dn"), 16);
+
+    UseScript("number Dn 25\nnumber rWall 3\non edit\n Double(Dn)\nend");
+    ITmIfaceEB98CA4F* changed = NewPart();
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(ParamNumber(changed->parameters, u"Dn"), 25);
+    EXPECT_EQ(ParamNumber(changed->parameters, u"rWall"), 3);
+    EXPECT_EQ(ParamNumber(first->parameters, u"Dn"), 16);
+
+    UseScript("number Dn\non edit\n Double(Dn)\nend");
+    EXPECT_EQ(NewPart(), nullptr);
+    EXPECT_EQ(NewPart(), nullptr);
+    UseScript("number Dn 40\non edit\n Double(Dn)\nend");
+    ITmIfaceEB98CA4F* mended = NewPart();
+    ASSERT_NE(mended, nullptr);
+    EXPECT_EQ(ParamNumber(mended->parameters, u"Dn"), 40);
+    EXPECT_EQ(dynamic_cast<ITmEntity*>(mended)->onEdit(TmGePoint3d(), 0), S_OK);
+    EXPECT_EQ(ParamNumber(mended->parameters, u"Dn"), 80);
+}
+
 // A part regenerated where the plug-in that registers its redraw function is not loaded: the
 // regeneration fails and changes nothing, and the error goes once to the notification list
 // (nobody waits at a prompt while the platform regenerates), however often it regenerates.

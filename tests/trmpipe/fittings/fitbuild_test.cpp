@@ -17,6 +17,7 @@
 #include "route/routestart.h"
 #include "tmtyp/document.h"
 #include "tmtyp/notificator.h"
+#include "win/eventlog.h"
 #include "win/files.h"
 #include "win/text.h"
 
@@ -571,6 +572,31 @@ TEST_F(PipeBuildTest, DividedRunGetsJointsAndTubesBetweenThem) {
         tube = {std::min(tube.first, tube.second), std::max(tube.first, tube.second)};
     std::sort(tubes.begin(), tubes.end());
     EXPECT_EQ(tubes, (std::vector<std::pair<double, double>>{{0, 1000}, {1000, 2000}, {2000, 2500}}));
+}
+
+// The build reads the catalogue's tube element once for all the tubes it lays, each tube part
+// taking it as it is made; with its tubes erased, the next build reads it again for itself and
+// lays the same tubes.
+TEST_F(PipeBuildTest, ABuildReadsItsTubesElementOnce) {
+    const auto tubeReads = [] {
+        const std::vector<std::string> events = trm::EventsOf("database");
+        return std::count_if(events.begin(), events.end(),
+                             [](const std::string& e) { return e.rfind("getElement 568D865CF0A2F1FF", 0) == 0; });
+    };
+    const auto tubeCount = [&] { return static_cast<std::ptrdiff_t>(Route().GetReferences().tubes.GetCount()); };
+    ChooseSimpleJoint();
+    Polyline({P(0, 0, 0), P(4500, 0, 0)});
+    trm::ClearEvents();
+    ASSERT_TRUE(Command().BuildPipes());
+    ASSERT_EQ(tubeCount(), 5);
+    EXPECT_EQ(tubeReads(), tubeCount() + 1);
+
+    ASSERT_TRUE(Command().EraseRouteTubes());
+    ASSERT_EQ(tubeCount(), 0);
+    trm::ClearEvents();
+    EXPECT_TRUE(Command().BuildPipes());
+    EXPECT_EQ(tubeCount(), 5);
+    EXPECT_EQ(tubeReads(), tubeCount() + 1);
 }
 
 // The chosen joint's gap, wider than the legs of a division point hold: no joint is built there,
