@@ -326,7 +326,7 @@ describe_output() {
         pipe3descape.trmdoc) what="two angles alone: the pipe drawn between them was given up with Escape" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         pipechains.trmdoc) what="two 2D pipes joined to ports off the drawing's plane by their end chains" ;;
-        pipechainsmove.trmdoc) what="the pipe joined to the raised port, lifted off the plane by a move" ;;
+        pipechainsmove.trmdoc) what="a free copy of the pipe joined to the raised port, lifted off the plane by a move" ;;
         pipeucs.trmdoc) what="a 3D pipe drawn along a working frame taken from a face and a line" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
@@ -1165,10 +1165,10 @@ db.commit()' "$dir/templatedb/platform.db"
         "a pipe whose path record is damaged: the bending export, a double click and the pipe command name it and write nothing"
     demo_step dwg pipechains.trmdoc pipechains.trms \
         "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
-    # The pipe joined to the raised port moved off the plane, on a copy.
+    # A free copy of the pipe joined to the raised port moved off the plane, on a copy of the document.
     cp "$dir/pipechains.trmdoc" "$dir/pipechainsmove.trmdoc"
     demo_step dwg pipechainsmove.trmdoc pipechainsmove.trms \
-        "the pipe joined to the raised port lifted off the plane by the host's move: its path built anew, its rPipeLen and drawing with it, and the undo taking all back"
+        "a free copy of the pipe joined to the raised port lifted off the plane by the host's move: its path built anew, its rPipeLen and drawing with it, and the undo taking all back"
     demo_step inventor pipeucs.trmdoc pipeucs.trms \
         "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
     demo_step inventor pipetyped3d.trmdoc pipetyped3d.trms \
