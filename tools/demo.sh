@@ -326,7 +326,7 @@ describe_output() {
         pipe3descape.trmdoc) what="two angles alone: the pipe drawn between them was given up with Escape" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         pipechains.trmdoc) what="two 2D pipes joined to ports off the drawing's plane by their end chains" ;;
-        pipechainsmove.trmdoc) what="the pipe joined to the raised port, lifted off the plane by a move" ;;
+        pipechainsmove.trmdoc) what="a free copy of the pipe joined to the raised port, lifted off the plane by a move" ;;
         pipeucs.trmdoc) what="a 3D pipe drawn along a working frame taken from a face and a line" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
@@ -337,6 +337,8 @@ describe_output() {
         pipeshape.trmdoc) what="a 2D pipe finished with Enter and dragged by a grip (undone), and a pipe that followed its angle" ;;
         pipeshape3d.trmdoc) what="a 3D pipe of three points whose bending data was exported from the create dialog" ;;
         pipejoined.trmdoc) what="two 2D pipes, one joined to an angle, opened again: drawn as their paths after each move, drag and radius undone" ;;
+        pipejoinedmove.trmdoc) what="the 2D pipes' document as it was: the joined pipe's move alone was refused, its end kept to the angle's port" ;;
+        pipejoinedcopy.trmdoc) what="the 2D pipes' document with a copy of the joined pipe, free at both ends, left where it was by the angle's move" ;;
         pipejoined3d.trmdoc) what="a 3D pipe joined to an angle, opened again: it followed the angle's move, which was undone" ;;
         pipebendaxis.trmdoc) what="two 2D pipes whose bending data give the bend radii at their axes, before and after a reopen" ;;
         pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
@@ -1182,10 +1184,10 @@ db.commit()' "$dir/templatedb/platform.db"
         "a pipe whose path record is damaged: the bending export, a double click and the pipe command name it and write nothing"
     demo_step dwg pipechains.trmdoc pipechains.trms \
         "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
-    # The pipe joined to the raised port moved off the plane, on a copy.
+    # A free copy of the pipe joined to the raised port moved off the plane, on a copy of the document.
     cp "$dir/pipechains.trmdoc" "$dir/pipechainsmove.trmdoc"
     demo_step dwg pipechainsmove.trmdoc pipechainsmove.trms \
-        "the pipe joined to the raised port lifted off the plane by the host's move: its path built anew, its rPipeLen and drawing with it, and the undo taking all back"
+        "a free copy of the pipe joined to the raised port lifted off the plane by the host's move: its path built anew, its rPipeLen and drawing with it, and the undo taking all back"
     demo_step inventor pipeucs.trmdoc pipeucs.trms \
         "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
     demo_step inventor pipetyped3d.trmdoc pipetyped3d.trms \
@@ -1206,6 +1208,12 @@ db.commit()' "$dir/templatedb/platform.db"
         "a 2D pipe joined to an angle and one on its own, drawn for the next session"
     demo_step dwg pipejoined.trmdoc pipejoinedreopen.trms \
         "opened again, both pipes are drawn as their paths are; the joined pipe follows the angle's move; each move, drag and radius undone leaves the pipes drawn as before"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedmove.trmdoc"
+    demo_refused dwg pipejoinedmove.trmdoc pipejoinedmove.trms \
+        "the joined pipe moved alone with the host's move: refused in words, its joined end keeps to the angle's port"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedcopy.trmdoc"
+    demo_step dwg pipejoinedcopy.trmdoc pipejoinedcopy.trms \
+        "the joined pipe's end dragged along the port's axis and undone, then the pipe copied: the copy is free and stays where it is when the angle moves, the pipe follows"
     demo_step inventor pipejoined3d.trmdoc pipejoined3d.trms \
         "a 3D pipe joined to an angle, drawn for the next session"
     demo_step inventor pipejoined3d.trmdoc pipejoined3dreopen.trms \

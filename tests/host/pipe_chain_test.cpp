@@ -100,21 +100,21 @@ TEST_F(ExampleSession, PipesReachARaisedAndAnUprightPortByTheirEndChains) {
     PlayNextSteps("command move 1 0,30,0\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
 }
 
-// The pipe joined to the raised port, moved by the host off the drawing's plane: its redraw builds
-// its path anew, and its rPipeLen, its end and its drawing follow the path it stores (the check
-// after every command compares them); the undo takes all back, and the document opened again and
-// by the other kind of host is whole.
+// A free copy of the pipe joined to the raised port, moved by the host off the drawing's plane: its
+// redraw builds its path anew, and its rPipeLen, its end and its drawing follow the path it stores
+// (the check after every command compares them); the undo takes all back, and the document opened
+// again and by the other kind of host is whole.
 TEST_F(ExampleSession, APipeMovedOffThePlaneKeepsItsLengthAndDrawingWithItsPath) {
     ASSERT_EQ(Play("pipechains.trms", trm::kDwgHost, "pipechains.trmdoc"), trm::host::kExitOk) << m_err.str();
     double length = 0;
     ASSERT_EQ(Play("pipechainsmove.trms", trm::kDwgHost, "pipechains.trmdoc",
                    [&](ITmDocument& document) {
-                       length = Number(*PartsNamed(document, u"Pipe with external cone").at(0), u"rPipeLen");
+                       length = Number(*PartsNamed(document, u"Pipe with external cone").back(), u"rPipeLen");
                    }),
               trm::host::kExitOk)
         << m_err.str();
-    EXPECT_NEAR(length, 1325.62, 0.01) << "the path built anew, longer than the 1014.02 before";
-    PlayNextSteps("command move 2 0,0,-50\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
+    EXPECT_NEAR(length, 1330.32, 0.01) << "the path built anew, longer than the 1014.02 before";
+    PlayNextSteps("command move 5 0,0,-50\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
 }
 
 // "Change UCS" in both 3D pipe dialogs: the plane is an angle's port face, the line one of its

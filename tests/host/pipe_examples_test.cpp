@@ -723,6 +723,104 @@ TEST_F(ExampleSession, AJoinedPipeFollowsItsPartAfterAReopenOnBothHosts) {
     }
 }
 
+// Whether any of the pipe's ends is still joined to a part.
+bool JoinedAnywhere(const ITmIfaceEB98CA4F& pipe) {
+    for (INT i = 0; i < pipe.links.GetSize(); ++i) {
+        if (!pipe.links.GetData()[i].IsNull())
+            return true;
+    }
+    return false;
+}
+
+// A joined pipe moved alone with the host's move would take its joined end off the port it is
+// still joined at: on either host kind and in Russian the move is refused in words naming the
+// pipe, its end and the part, instead of breaking the check, and the pipe keeps its place and
+// length. The part's move after it still takes the pipe along, and its undo brings it back.
+TEST_F(ExampleSession, AJoinedPipeMovedAloneIsRefusedInWordsAndKeepsItsPlace) {
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* drawn;
+        const char* pipe;
+        const char* said;
+    } cases[] = {
+        {trm::kDwgHost, trm::host::Language::English, "pipejoined.trms", "2",
+         "Pipe with external cone 2 is joined at its end to 2ExtCone 1: a joined end keeps to its part's port"},
+        {trm::kInventorHost, trm::host::Language::English, "pipejoined3d.trms", "3",
+         "Pipe with external cone 3 is joined at its start to 2ExtCone 2"},
+        {trm::kDwgHost, trm::host::Language::Russian, "pipejoined.trms", "2",
+         "Труба «Pipe with external cone» 2 присоединена концом к детали «2ExtCone» 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string document = "joinedmove" + std::to_string(&c - cases) + ".trmdoc";
+        double length = -1;
+        TmGePoint3d origin;
+        const auto pipe = [&](ITmDocument& document) {
+            const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+            ASSERT_FALSE(pipes.empty());
+            length = Number(*pipes[0], u"rPipeLen");
+            origin = pipes[0]->origin;
+        };
+        NewProcess();
+        ASSERT_EQ(Play(c.drawn, c.host, document, pipe), trm::host::kExitOk) << m_err.str();
+        const double drawn = length;
+        const TmGePoint3d placed = origin;
+        NewProcess();
+        EXPECT_EQ(PlayText(std::string("command move ") + c.pipe + " 0.5,-25,50\nanswer * ok\n", c.host,
+                           document, pipe, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        EXPECT_EQ(m_err.str().find("правило"), std::string::npos) << m_err.str();
+        const Strings said = trm::EventsOf("context");
+        EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                [&](const std::string& line) { return line.find(c.said) != std::string::npos; }),
+                  1);
+        EXPECT_NEAR(length, drawn, 1e-9);
+        EXPECT_TRUE(origin.isEqualTo(placed)) << origin.x << "," << origin.y << "," << origin.z;
+        NewProcess();
+        ASSERT_EQ(PlayText("command move 1 0,40,0\n", c.host, document, pipe, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_GT(std::fabs(length - drawn), 1);
+        PlayNextSteps("command undo\n", c.host, document);
+    }
+}
+
+// A copy of a joined pipe lies off the port the pipe is joined at: it is a pipe of its own, free
+// at both ends, as the saved document reads it back. The angle's move then takes the pipe along
+// and leaves the copy where it is, in the session that copied it and after a reopen (opened by
+// the other host kind too); the joined end's grip slides it along the port's axis and keeps it
+// joined.
+TEST_F(ExampleSession, ACopyOfAJoinedPipeIsFreeAndStaysWhenThePartMoves) {
+    std::vector<double> lengths;
+    std::vector<bool> joined;
+    const auto pipes = [&](ITmDocument& document) {
+        lengths.clear();
+        joined.clear();
+        for (ITmIfaceEB98CA4F* each : PartsOfKind(document, u"PipeWithExternalCone")) {
+            lengths.push_back(Number(*each, u"rPipeLen"));
+            joined.push_back(JoinedAnywhere(*each));
+        }
+    };
+    ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "joinedcopy.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("pipejoinedcopy.trms", trm::kDwgHost, "joinedcopy.trmdoc", pipes), trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lengths.size(), 3u);
+    EXPECT_NEAR(lengths[0], 487.22, 1e-2);
+    EXPECT_NEAR(lengths[2], 527.22, 1e-2);
+    EXPECT_EQ(joined, (std::vector<bool>{true, false, false}));
+    NewProcess();
+    ASSERT_EQ(PlayText("command move 1 0,-40,0\n", trm::kDwgHost, "joinedcopy.trmdoc", pipes), trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lengths.size(), 3u);
+    EXPECT_NEAR(lengths[0], 527.22, 1e-2);
+    EXPECT_NEAR(lengths[2], 527.22, 1e-2);
+    EXPECT_EQ(joined, (std::vector<bool>{true, false, false}));
+    PlayNextSteps("command undo\n", trm::kDwgHost, "joinedcopy.trmdoc");
+}
+
 // The radius column of each bending table read from a UTF-16 text file the export wrote, and
 // its end-to-end length.
 struct BendTableRead {

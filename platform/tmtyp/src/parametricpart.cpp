@@ -13,6 +13,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
 #include "tmtyp/document.h"
+#include "tmtyp/events.h"
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/partscript.h"
@@ -595,6 +596,16 @@ public:
         }
         TellLinkedParts(matrix);
         return S_OK;
+    }
+
+    // A copy the host made hears so once it is in the document: the behaviour settles what of
+    // the original's the copy keeps (a pipe's joins are the original's).
+    HRESULT OnEvent(INT code) override {
+        if (code != kTmEntityEventCopied)
+            return E_NOTIMPL;
+        Log("copied");
+        const HRESULT result = RunBehaviour(u"Copied", nullptr);
+        return result == S_FALSE ? S_OK : result;
     }
 
     HRESULT GetPropertyNames(TrmArray<TrmStringW>& names) override {

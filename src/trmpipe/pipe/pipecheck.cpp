@@ -48,19 +48,6 @@ void CheckLength(ITmIfaceEB98CA4F& part, CManipulationTools& tools, TmInvariantR
                       "rPipeLen " + InvariantNumber(stored.number) + ", its path " + InvariantNumber(length) + " long");
 }
 
-// The work point ("WP<n>") of the part the pipe's end was joined at: its point and its axis.
-bool Port(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmParamItem& work, trmWorkID& partId) {
-    TmParamItem port;
-    const INT link = atEnd ? 1 : 0;
-    if (!pipe.parameters.Find(atEnd ? u"rIOitem2" : u"rIOitem1", port) || pipe.links.GetSize() <= link)
-        return false;
-    partId = pipe.links.GetData()[link];
-    auto* part = partId.IsNull() ? nullptr : dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(partId));
-    TrmStringW name;
-    name.Format(u"WP%d", static_cast<INT>(port.number));
-    return part && part->parameters.Find(name, work) && work.kind == kTmParamPointVector;
-}
-
 // How far the point lies off the port's axis: a pipe's end may be set into the port along it (a
 // cone's inset), never beside it.
 double OffAxis(const TmGePoint3d& point, const TmParamItem& port) {
@@ -77,7 +64,7 @@ void CheckJoinedEnds(ITmIfaceEB98CA4F& part, const CManipulationTools& tools, Tm
     for (const bool atEnd : {false, true}) {
         TmParamItem port;
         trmWorkID partId;
-        if (!Port(part, atEnd, port, partId))
+        if (!JoinedPort(part, atEnd, port, partId))
             continue;
         const TmGePoint3d end = PathPoint(tools, atEnd);
         const double off = OffAxis(end, port);
@@ -170,6 +157,19 @@ void CheckPipe(ITmObject& object, TmInvariantReport& report) {
 }
 
 }  // namespace
+
+// The work point ("WP<n>") of the part the pipe's end was joined at: its point and its axis.
+bool JoinedPort(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmParamItem& work, trmWorkID& partId) {
+    TmParamItem port;
+    const INT link = atEnd ? 1 : 0;
+    if (!pipe.parameters.Find(atEnd ? u"rIOitem2" : u"rIOitem1", port) || pipe.links.GetSize() <= link)
+        return false;
+    partId = pipe.links.GetData()[link];
+    auto* part = partId.IsNull() ? nullptr : dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(partId));
+    TrmStringW name;
+    name.Format(u"WP%d", static_cast<INT>(port.number));
+    return part && part->parameters.Find(name, work) && work.kind == kTmParamPointVector;
+}
 
 void RegisterPipeCheck(bool on) {
     trm::RegisterPartCheck(u"pipe", on ? TmObjectCheck(CheckPipe) : TmObjectCheck());

@@ -3,6 +3,14 @@
 // part lies on the port of that part it was joined at.
 #pragma once
 
+#include "tmtyp/parametricpart.h"
+
+// The port an end of the pipe (its start, or its end when `atEnd`) is joined at: the work point
+// ("WP<n>", its point and axis) of the part it was joined to, and that part. False for a free
+// end, and for one whose part or port is gone. The check and the host's move and copy of a pipe
+// read the joins through it.
+bool JoinedPort(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmParamItem& port, trmWorkID& partId);
+
 // Registers the check of the pipe parts (the parts whose scripts name the behaviour "pipe"), or
 // takes it back.
 void RegisterPipeCheck(bool on);

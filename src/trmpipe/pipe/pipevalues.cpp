@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "commands.h"
+#include "pipecheck.h"
 #include "pipeexdata.h"
 #include "pipetools.h"
 #include "resource.h"
 #include "route/routeobj.h"
 #include "route/routestart.h"
 #include "tmtyp/context.h"
+#include "tmtyp/objmanager.h"
 
 namespace {
 
@@ -243,6 +245,53 @@ bool IsTransform(LPCWSTR event) {
     return event && Is(event, u"Transform");
 }
 
+INT NumberOf(ITmObject& object) {
+    const TmObjectPart* own = object.platformPart();
+    return own ? own->number() : 0;
+}
+
+// A pipe's end joined to a part keeps to that part's port, as the drag of the end's grip keeps
+// it on the port's axis: moved alone, the pipe would take the end off the port it is still
+// joined at. Moving the part moves the pipe's joined end with it.
+HRESULT KeepJoinedPipeInPlace(ITmIfaceEB98CA4F& pipe) {
+    if (!IsSinglePipe(pipe))
+        return S_FALSE;
+    for (const bool atEnd : {false, true}) {
+        TmParamItem port;
+        trmWorkID partId;
+        if (!JoinedPort(pipe, atEnd, port, partId))
+            continue;
+        ITmObject* joined = gpTmObjManager->getObject(partId);
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(joined);
+        TrmStringW message;
+        message.Format(ResString(atEnd ? IDS_PIPE_END_JOINED_KEEPS_PLACE : IDS_PIPE_START_JOINED_KEEPS_PLACE),
+                       pipe.name.GetString(), NumberOf(pipe), part ? part->name.GetString() : u"",
+                       NumberOf(*joined));
+        gpTmContext->showMessage(message, MB_ICONWARNING);
+        return E_ACCESSDENIED;
+    }
+    return S_FALSE;
+}
+
+// A copy of a joined pipe lies off the ports the original is joined at, and a port joins one
+// pipe: the copy's ends are free.
+HRESULT FreeCopiedPipe(ITmIfaceEB98CA4F& pipe) {
+    if (!IsSinglePipe(pipe))
+        return S_FALSE;
+    pipe.releaseConnections();
+    for (LPCWSTR joinedPort : {u"rIOitem1", u"rIOitem2"}) {
+        INT index = -1;
+        if (pipe.parameters.FindIndex(index, joinedPort))
+            pipe.parameters.items.RemoveAt(index);
+    }
+    return S_OK;
+}
+
+HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe) {
+    const HRESULT route = KeepRoutePartInPlace(pipe);
+    return route == S_FALSE ? KeepJoinedPipeInPlace(pipe) : route;
+}
+
 }  // namespace
 
 HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
@@ -287,7 +336,9 @@ HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
 
 HRESULT PipeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (IsTransform(event))
-        return KeepRoutePartInPlace(part);
+        return TransformedPipe(part);
+    if (event && Is(event, u"Copied"))
+        return FreeCopiedPipe(part);
     if (event && Is(event, u"Loaded"))
         return IsSinglePipe(part) ? DrawLoadedPipe(part) : S_FALSE;
     return PipeSizeBehaviour(part, event, list);

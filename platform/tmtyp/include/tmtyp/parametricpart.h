@@ -28,7 +28,8 @@
 // from what was read. Transforming the part
 // moves its work planes (the plane parameters, its connection ports) with it; a part in a
 // document asks its behaviour first ("Transform", without a list), and a failure the behaviour
-// answers leaves the part where it is and is the transform's answer. Every event,
+// answers leaves the part where it is and is the transform's answer. A copy the host made
+// asks its behaviour ("Copied") once it is in the document. Every event,
 // function, link and parameter write is logged under the source "part".
 #pragma once
 
