@@ -269,6 +269,8 @@ describe_output() {
         weldedit.trmdoc) what="that document after its middle line was edited twice and the second edit undone: tubes from port to port" ;;
         weldpartmove.trmdoc) what="that document again: the tube and the elbow moved by hand were refused and kept their places" ;;
         weldparts.trmdoc) what="that document after the host erased a tube and an elbow of its route, opened again and built anew" ;;
+        weldcorner.trmdoc) what="that document after the host erased an elbow, its corner was edited and the route built anew: tubes from port to port" ;;
+        weldtubecopy.trmdoc) what="that document after a tube was copied twice and the route built anew, both undone" ;;
         typedbehind.trmdoc) what="a route of one line, after a line typed behind its start and OK on no line were refused" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
@@ -713,6 +715,14 @@ run_demo() {
         "a tube and an elbow of that route erased by the host (the tube's erase undone and done again): the route keeps their records"
     demo_step inventor weldparts.trmdoc weldpartrebuild.trms \
         "that route opened again in a new session and built anew: the elbow and the tube laid again, from port to port"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldcorner.trmdoc"
+    demo_step inventor weldcorner.trmdoc weldcorneredit.trms \
+        "an elbow of that route erased by the host, then its corner edited: the tubes end on the free corner, 214, 164 and 300"
+    demo_step inventor weldcorner.trmdoc weldcornerbuild.trms \
+        "that route opened again and built anew: the elbow placed at the corner, the tubes laid again from port to port, 214, 78 and 214"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldtubecopy.trmdoc"
+    demo_step inventor weldtubecopy.trmdoc weldtubecopy.trms \
+        "a tube of that route copied by the host: the copy a free pipe that moves, the route built anew counting only its own tubes"
     cp "$dir/longbend.trmdoc" "$dir/longedit.trmdoc"
     demo_step inventor longedit.trmdoc longedit.trms \
         "that route's last tube made longer than a pipe may be by a length edit: it follows its line and is reported as a too long tube path"
@@ -1027,6 +1037,10 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "PDMS branches with a part lacking a child or a value, or a tube of no length, refused in words; mixed sizes and a bend without a tube said in the notification list"
     demo_step dwg pdmsparts_ru.trmdoc pdmsparts_ru.trms \
         "the same PDMS branches refused and said in a Russian session" --lang ru
+    demo_step inventor pdmsparts.trmdoc pdmspartsreopen.trms \
+        "those PDMS routes opened again on the other host kind: the bend named at the import still counts as named, the document whole"
+    demo_step dwg pdmsparts_ru.trmdoc pdmspartsreopen.trms \
+        "the Russian session's PDMS routes opened again: whole as well" --lang ru
     rm -f "$dir/pdms-pipe.xml"
     mkfifo "$dir/pdms-pipe.xml"
     demo_step dwg pdmsrefused.trmdoc pdmsrefused.trms \

@@ -38,6 +38,7 @@ INT gWizardSpacing = 2 * 4;
 
 TmRouteEvents::ErasedHandler TmRouteEvents::sOnErased = nullptr;
 TmRouteEvents::CommandHandler TmRouteEvents::sOnCommand = nullptr;
+TmRouteEvents::DocumentHandler TmRouteEvents::sOnDocument = nullptr;
 
 HRESULT TmRouteEvents::onObjectErased(ITmObject* object, INT_PTR a, INT_PTR b) {
     return sOnErased ? sOnErased(object, a, b) : ITmEventsSink::onObjectErased(object, a, b);
@@ -45,6 +46,10 @@ HRESULT TmRouteEvents::onObjectErased(ITmObject* object, INT_PTR a, INT_PTR b) {
 
 INT TmRouteEvents::onCommand(const WCHAR* command, bool flag) {
     return sOnCommand ? sOnCommand(command, flag) : ITmEventsSink::onCommand(command, flag);
+}
+
+HRESULT TmRouteEvents::onDocumentEvent(INT code, TmParamEditRecord* record, HWND window) {
+    return sOnDocument ? sOnDocument(code) : ITmEventsSink::onDocumentEvent(code, record, window);
 }
 
 namespace {

@@ -23,11 +23,14 @@ class TmRouteEvents final : public ITmEventsSink {
 public:
     using ErasedHandler = HRESULT (*)(ITmObject* object, INT_PTR a, INT_PTR b);
     using CommandHandler = INT (*)(const WCHAR* command, bool flag);
+    using DocumentHandler = HRESULT (*)(INT code);
     static ErasedHandler sOnErased;
     static CommandHandler sOnCommand;
+    static DocumentHandler sOnDocument;
 
     HRESULT onObjectErased(ITmObject* object, INT_PTR a, INT_PTR b) override;
     INT onCommand(const WCHAR* command, bool flag) override;
+    HRESULT onDocumentEvent(INT code, TmParamEditRecord* record, HWND window) override;
 };
 
 // The route notification reactor (routesink.h): starts with one reference, kept by the module.

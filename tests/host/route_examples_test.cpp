@@ -787,4 +787,72 @@ TEST_F(RouteExampleSession, ARouteDrawnOnAHostThatKeepsNoEventsHoldsNoneAndReope
         EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
 }
 
+// The lengths of the tubes the script's properties printed, in its order.
+Strings PipeLengths() {
+    Strings lengths;
+    for (const std::string& line : trm::EventsOf("properties"))
+        if (line.rfind("rPipeLen", 0) == 0)
+            lengths.push_back(line);
+    return lengths;
+}
+
+// An elbow the host erased, then the corner it stood on edited: its record no longer holds the
+// tubes' ends, which follow the corner as where no fitting stood, and the route's checks hold in
+// the session and opened again on either host kind. Built anew, the elbow placed at the corner
+// takes the tubes laid without it at its ports, and the document opens whole again.
+TEST_F(RouteExampleSession, TubesAtAnErasedElbowsCornerFollowItsEditAndTheBuildLaysThemToTheNewElbow) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "corner.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("weldcorneredit.trms", trm::kInventorHost, "corner.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 214", "rPipeLen = 164", "rPipeLen = 300"}));
+    PlayNextSteps("command objects\n", trm::kDwgHost, "corner.trmdoc");
+    NewProcess();
+    ASSERT_EQ(Play("weldcornerbuild.trms", trm::kInventorHost, "corner.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 214", "rPipeLen = 78", "rPipeLen = 214"}));
+    const Strings objects = trm::EventsOf("objects");
+    EXPECT_EQ(std::count(objects.begin(), objects.end(), "  2 Elbow 90"), 1);
+    PlayNextSteps("command objects\n", trm::kInventorHost, "corner.trmdoc");
+}
+
+// A tube of a route copied with the host's copy command is a free pipe, on either host kind: it
+// names no route, so the host moves it, and the route built anew lays and counts only its own
+// tubes; the build and the copy undone, the document opens whole.
+TEST_F(RouteExampleSession, ACopiedRouteTubeIsAFreePipeTheRouteDoesNotCount) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "copy.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("weldtubecopy.trms", trm::kInventorHost, "copy.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const Strings printed = trm::EventsOf("properties");
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "widRoute = "), printed.end());
+    PlayNextSteps("command objects\n", trm::kInventorHost, "copy.trmdoc");
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(PlayText("command copy 4 0,100,0\nproperty last\ncommand move last 0,50,0\n", trm::kDwgHost,
+                       "copy.trmdoc"),
+              trm::host::kExitOk)
+        << m_err.str();
+    const Strings copied = trm::EventsOf("properties");
+    EXPECT_NE(std::find(copied.begin(), copied.end(), "widRoute = "), copied.end());
+}
+
+// A bend that begins its branch gets no tube from the PDMS import, which names it; the route
+// keeps that it was named, so the document the import saved opens whole again on either host
+// kind, as after the Russian session's import.
+TEST_F(RouteExampleSession, ABendTheImportNamedStaysNamedAfterAReopen) {
+    const struct {
+        const char* script;
+        trm::host::Language language;
+    } imports[] = {{"pdmsparts.trms", trm::host::Language::English}, {"pdmsparts_ru.trms", trm::host::Language::Russian}};
+    for (const auto& import : imports) {
+        SCOPED_TRACE(import.script);
+        NewProcess();
+        // The scripts name the PDMS file from the project's root.
+        std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
+        m_language = import.language;
+        ASSERT_EQ(Play(import.script, trm::kDwgHost, "parts.trmdoc"), trm::host::kExitOk) << m_err.str();
+        m_language = trm::host::Language::English;
+        PlayNextSteps("command objects\n", trm::kDwgHost, "parts.trmdoc");
+        std::filesystem::remove(TempDir() + "/parts.trmdoc");
+    }
+}
+
 }  // namespace

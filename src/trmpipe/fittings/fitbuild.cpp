@@ -38,6 +38,18 @@ double SegmentLength(const TmRouteSegment& segment) {
     return 0.0;
 }
 
+// Whether a tube of the route runs along a segment at the point.
+bool HasTubesAt(TmRouteManager& route, INT pointId) {
+    TmRoutePoint point;
+    if (route.GetReferences().tubes.IsEmpty() || !route.GetPoint(pointId, point))
+        return false;
+    TrmArray<INT> segmentIds(point.startingSegments);
+    for (INT i = 0; i < point.endingSegments.GetSize(); ++i)
+        segmentIds.Add(point.endingSegments.GetAt(i));
+    TrmArray<TrmStringW> keys;
+    return route.FindTubesBySegments(segmentIds, keys);
+}
+
 // The length of the run from the start of its i-th segment to its end.
 double RunLengthFrom(const TmRouteManager& route, const RoutePath& run, INT i) {
     double length = 0.0;
@@ -118,6 +130,8 @@ struct RunLine {
 bool trmCmdPiping::BuildPipes() {
     ClearEditHistory();
     UINT& state = m_route.GetHeader().state;
+    // What this build names replaces what the last one named.
+    m_route.GetProblemParts().namedPoints.RemoveAll();
     bool longRuns = false;
     if (state & kDivideLongSegments) {
         m_route.GetProblemParts().longPaths.RemoveAll();
@@ -162,23 +176,37 @@ bool trmCmdPiping::BuildPipes() {
     return !longRuns;
 }
 
+// The tubes a placement took away are laid again to the fittings placed.
 bool trmCmdPiping::AutoBuildPointFittings() {
     ClearEditHistory();
     m_route.RebuildPointLinks();
-    PlacePointFittings();
+    const std::vector<INT> relaid = PlacePointFittings();
+    if (!relaid.empty())
+        BuildTubesAtPoints(relaid);
     gpTmObjManager->regenAll();
     return true;
 }
 
-bool trmCmdPiping::PlacePointFittings() {
+// A point without a fitting may still hold tubes: the host erased its fitting, whose record
+// held their ends, or an edit left them ending on the point. Those tubes run through a fitting
+// placed there, so they go, and the tube build lays them to its ports.
+std::vector<INT> trmCmdPiping::PlacePointFittings() {
+    std::vector<INT> relaid;
     TrmArray<INT> pointIds;
     if (!m_route.CollectFittingPoints(pointIds))
-        return true;
+        return relaid;
     m_fittingsRefused.clear();
-    for (INT i = 0; i < pointIds.GetSize(); ++i)
-        PlaceFittingAt(pointIds.GetAt(i));
+    for (INT i = 0; i < pointIds.GetSize(); ++i) {
+        const INT pointId = pointIds.GetAt(i);
+        const bool tubed = HasTubesAt(m_route, pointId);
+        if (!PlaceFittingAt(pointId) || !tubed)
+            continue;
+        m_route.ForgetErasedFitting(pointId);
+        RemoveTubesAtPoint(pointId);
+        relaid.push_back(pointId);
+    }
     ReportFittingsRefused();
-    return true;
+    return relaid;
 }
 
 // The first candidate of the point's first category that fits and is placed; else an assembled
@@ -934,6 +962,7 @@ void trmCmdPiping::ReportFittingsRefused() {
         TmRoutePoint point;
         if (!m_route.GetPoint(refused.pointId, point))
             continue;
+        m_route.NamePoint(point.id);
         if (header == 0)
             header = Notify(ResString(IDS_FITTINGS_NOT_FITTED), kNotifyError, 0);
         const TmGePoint3d at = point.Position();
@@ -965,6 +994,8 @@ void trmCmdPiping::ReportSegmentsWithoutTube() {
             !m_route.GetSegment(segmentIds.GetAt(i), segment) || !m_route.GetPoint(segment.startPointId, first) ||
             !m_route.GetPoint(segment.endPointId, last))
             continue;
+        m_route.NamePoint(first.id);
+        m_route.NamePoint(last.id);
         if (header == 0)
             header = Notify(ResString(IDS_SEGMENTS_WITHOUT_TUBE), kNotifyError, 0);
         const TmGePoint3d a = first.Position(), b = last.Position();

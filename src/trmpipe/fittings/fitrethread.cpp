@@ -19,8 +19,6 @@ using routegeom::CurveEnds;
 
 using FitPart = trmCmdPiping::FitPart;
 
-// A point whose fitting receives the tube in one of its ports, a catalogue fitting (0x800) among them.
-constexpr UINT kPortFittingBits = 0x3f00;
 constexpr DWORD kPathChangedFlags = 0x2001;
 constexpr double kHalfTurnTol = 1e-4;
 // The half turn is split where its two inner points lie at least this far apart.
@@ -175,13 +173,11 @@ bool trmCmdPiping::UpdateTubePath(const TrmStringW& key) {
     const TmRoutePoint& last = run.points.GetAt(run.points.GetSize() - 1);
     const TmRouteSegment& firstSegment = run.segments.GetAt(0);
     const TmRouteSegment& lastSegment = run.segments.GetAt(run.segments.GetSize() - 1);
-    TmGePoint3d start = first.Position(), end = last.Position();
+    // The check of the route judges the tube's ends by the same places.
+    const TmGePoint3d start = TubeEndPlace(m_route, first, firstSegment);
+    const TmGePoint3d end = TubeEndPlace(m_route, last, lastSegment);
     const TmGeVector3d startDir = RunDirection(firstSegment, first.id);
     const TmGeVector3d endDir = RunDirection(lastSegment, last.id);
-    if (first.flags & kPortFittingBits)
-        start = TubeEndPlace(m_route, first, firstSegment);
-    if (last.flags & kPortFittingBits)
-        end = TubeEndPlace(m_route, last, lastSegment);
 
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(part));

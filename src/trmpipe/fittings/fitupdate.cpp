@@ -239,6 +239,9 @@ void trmCmdPiping::UpdateTouchedPoint(const RouteSketchPoint& now, FittingUpdate
         EraseStaleParts(false);
         return;
     }
+    // The ports of a fitting the host erased here stood on the point's lines as they were: the
+    // tubes re-threaded after the edit end on the point, as where no fitting ever stood.
+    m_route.ForgetErasedFitting(point.id);
     if (!(now.pointFlags & kPointTubesRebuilt) && !erase)
         return;
     TrmArray<INT> ids;

@@ -1,15 +1,11 @@
 #include "routeinvariants.h"
 
-#include <string_view>
-
 #include "routemgr.h"
 #include "routeobj.h"
 #include "routerules.h"
 #include "tmtyp/invariants.h"
-#include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
-#include "win/text.h"
 
 namespace {
 
@@ -30,54 +26,31 @@ const char* RuleWords(RouteRule rule) {
     return "";
 }
 
-// A point the build's problem reports name: its coordinates as the notification list says them.
-bool Named(const TmGePoint3d& point) {
-    if (!gpTmNotificator)
-        return false;
-    const std::u16string said = trm::FromUtf8(InvariantPoint(point));
-    for (const TmNotificationLine& line : gpTmNotificator->lines()) {
-        if (std::u16string_view(line.text.GetString()).find(said) != std::u16string_view::npos)
-            return true;
-    }
-    return false;
-}
-
-bool PointNamed(const TmRouteManager& route, INT pointId) {
-    TmRoutePoint point;
-    return route.GetPoint(pointId, point) && Named(point.Position());
-}
-
 ITmIfaceEB98CA4F* TubePart(const trmWorkID& id) {
     return id.IsNull() || !gpTmObjManager ? nullptr : dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
 }
 
-// The build names a run it could not keep whole by the route points it begins and ends at, or a
-// tube by its own ends.
+// The build names a run it could not keep whole, or a short tube, by the route points it begins
+// and ends at; the route keeps the points it named, so a reopen judges as the session did.
 bool TubeNamed(const TmRouteManager& route, const trmWorkID& id) {
-    ITmIfaceEB98CA4F* part = TubePart(id);
-    if (!part)
-        return false;
-    TmParamItem end;
-    if (Named(part->origin) || (part->parameters.Find(u"pntEnd", end) && Named(end.point)))
-        return true;
     bool named = false;
     route.GetReferences().tubes.ForEach([&](const TrmStringW&, const RouteTube& tube) {
         const INT count = tube.path.pointIds.GetSize();
         if (tube.objectId == id && count > 0)
-            named = named || PointNamed(route, tube.path.pointIds.GetAt(0)) ||
-                    PointNamed(route, tube.path.pointIds.GetAt(count - 1));
+            named = named || route.IsPointNamed(tube.path.pointIds.GetAt(0)) ||
+                    route.IsPointNamed(tube.path.pointIds.GetAt(count - 1));
     });
     return named;
 }
 
-// What the build has named in the notification list is no break: a run it could not lay, a
-// short tube it reported.
+// What the build named in the notification list, and the route keeps, is no break: a run it
+// could not lay, a short tube it reported.
 bool Excused(const TmRouteManager& route, const RouteRuleBreach& breach) {
     TmRouteSegment segment;
     switch (breach.rule) {
     case RouteRule::kSegmentTubes:
         return breach.value == 0 && route.GetSegment(breach.segmentId, segment) &&
-               (PointNamed(route, segment.startPointId) || PointNamed(route, segment.endPointId));
+               (route.IsPointNamed(segment.startPointId) || route.IsPointNamed(segment.endPointId));
     case RouteRule::kShortTube:
         return TubeNamed(route, breach.objectId);
     case RouteRule::kTubeEnd:
@@ -134,6 +107,14 @@ void CheckRoute(ITmObject& object, TmInvariantReport& report) {
         return;
     for (RouteRuleBreak& broken : JudgeRouteRules(route))
         report.Broken(broken.rule, std::move(broken.values));
+    // A copy of a route's tube that kept the route's id would be counted by nothing the route
+    // keeps: the host's copy makes a free part, and a part naming the route is one it lays.
+    for (ITmIfaceEB98CA4F* part : StrayRouteParts(object.getWorkID(), route)) {
+        const TmObjectPart* own = part->platformPart();
+        report.Broken("every part that names the route is one it lays",
+                      "part " + std::to_string(own ? own->number() : 0) + " from " + InvariantPoint(part->origin) +
+                          " names the route, which does not lay it");
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // What a route whose tubes are built must be after every command: every segment lies in exactly
 // one tube (or under the legs of the fittings at its ends, or is named in the notification
-// list), every tube end at a fitting meets that fitting's port, no two fittings' legs overlap
-// on a segment, and no tube is shorter than the least straight unless it is named.
+// list, as the route keeps what its build named), every tube end at a fitting meets that
+// fitting's port, no two fittings' legs overlap on a segment, no tube is shorter than the least
+// straight unless it is named, and every part that names the route is one it lays.
 #pragma once
 
 #include <string>

@@ -311,6 +311,10 @@ struct RouteProblemLists {
     TrmArray<RouteObjectEntry> misplacedParts;
     TrmArray<INT> blockedPoints;
     TrmArray<TrmArray<INT>> longPaths;
+    // The route points the build named in the notification list (a run or bend it could not lay a
+    // tube along, a fitting it refused, a joint it left): kept with the route, so that what was
+    // said of them holds after a reopen as in the session that built it.
+    TrmArray<INT> namedPoints;
 };
 
 // Debug builds compare every quick update of a route (one that looks only at what an edit
@@ -398,6 +402,9 @@ public:
     const RouteReferences& GetReferences() const { return references; }
     RouteProblemLists& GetProblemParts() { return problems; }
     const RouteProblemLists& GetProblemParts() const { return problems; }
+    // A point the build names in the notification list, and whether it was named.
+    void NamePoint(INT pointId) { problems.namedPoints.AddUnique(pointId); }
+    bool IsPointNamed(INT pointId) const { return problems.namedPoints.Contains(pointId); }
     CompassState& GetCompass() { return compass; }
 
     // Frame and conversion.
@@ -568,6 +575,9 @@ public:
     bool GetFittingPlacement(INT pointId, FittingPlacement& placement) const;
     // The placement of the fitting the host erased at the point, its ports in world coordinates.
     bool GetErasedFittingPlacement(INT pointId, FittingPlacement& placement) const;
+    // Forgets the erased fitting's record at the point: its ports no longer hold the tubes' ends
+    // there once the point's lines were edited or the build laid its tubes anew.
+    void ForgetErasedFitting(INT pointId) { references.erasedFittings.RemoveKey(pointId); }
     bool SetFittingPlacement(INT pointId, const FittingPlacement& placement);
     bool AddAssembledBend(const AssembledBendSettings& bend);
     bool GetAssembledBend(INT pointId, AssembledBendSettings& bend) const;

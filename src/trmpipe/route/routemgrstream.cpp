@@ -1,5 +1,5 @@
 // The five route streams: header 1.1, geometry 2.1, pipeline settings 2.1, model 2.3 and
-// problem lists 1.3, each one version block; readers take every older version they know.
+// problem lists 1.4, each one version block; readers take every older version they know.
 #include "routemgr.h"
 
 #include <optional>
@@ -15,7 +15,7 @@ constexpr WORD kHeaderMajor = 1, kHeaderMinor = 1;
 constexpr WORD kGeometryMajor = 2, kGeometryMinor = 1;
 constexpr WORD kSettingsMajor = 2, kSettingsMinor = 1;
 constexpr WORD kModelMajor = 2, kModelMinor = 3;
-constexpr WORD kProblemsMajor = 1, kProblemsMinor = 3;
+constexpr WORD kProblemsMajor = 1, kProblemsMinor = 4;
 constexpr INT kPartPlacementCategory = 40;
 
 bool ObjectExists(const trmWorkID& id) {
@@ -878,6 +878,7 @@ HRESULT TmRouteManager::SaveReferences(ITrmStream* stream) {
     ROUTE_CHECK(stream->writeInt(problems.longPaths.GetSize()));
     for (INT i = 0; i < problems.longPaths.GetSize(); ++i)
         ROUTE_CHECK(WriteInts(stream, problems.longPaths.GetData()[i]));
+    ROUTE_CHECK(WriteInts(stream, problems.namedPoints));
     ROUTE_CHECK(stream->endBlock());
     return S_OK;
 }
@@ -909,6 +910,8 @@ HRESULT TmRouteManager::LoadReferences(ITrmStream* stream) {
             problems.longPaths.Add(path);
         }
     }
+    if (minor >= 4)
+        ROUTE_CHECK(ReadInts(stream, problems.namedPoints));
     ROUTE_CHECK(stream->readBlockEnd());
     return S_OK;
 }

@@ -1,12 +1,17 @@
 // The route entity: five route streams, the drawable geometry and the name of a route.
 #include "routeobj.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "routecheck.h"
 #include "routemgr.h"
 #include "routestart.h"
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/objmanager.h"
+#include "tmtyp/parametricpart.h"
 #include "tmtyp/threed.h"
 #include "win/module.h"
 
@@ -262,6 +267,64 @@ ITmObject* RouteLayingPart(const trmWorkID& partId) {
             return object;
     }
     return nullptr;
+}
+
+namespace {
+
+bool NamesRoute(ITmIfaceEB98CA4F& part, const trmWorkID& routeId) {
+    TmParamItem named;
+    trmWorkID id;
+    return part.parameters.Find(u"widRoute", named) && id.FromString(named.text) && id == routeId;
+}
+
+void FreePart(ITmIfaceEB98CA4F& part) {
+    TmParamItem item;
+    item.SetName(u"widRoute");
+    item.SetText(TrmStringW());
+    part.setParam(item);
+    part.releaseConnections();
+    part.entries.RemoveAll();
+    if (gpTmObjManager)
+        gpTmObjManager->updateObject(&part, 0);
+}
+
+}  // namespace
+
+std::vector<ITmIfaceEB98CA4F*> StrayRouteParts(const trmWorkID& routeId, const TmRouteManager& route) {
+    std::vector<ITmIfaceEB98CA4F*> stray;
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    if (!document || routeId.IsNull())
+        return stray;
+    std::unordered_set<trmWorkID> laid;
+    trmWorkIDArray ids;
+    route.ListParts(ids);
+    laid.insert(ids.GetData(), ids.GetData() + ids.GetSize());
+    route.ListTubeObjects(ids);
+    laid.insert(ids.GetData(), ids.GetData() + ids.GetSize());
+    for (INT i = 0; i < document->objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document->objectAt(i));
+        if (part && NamesRoute(*part, routeId) && !laid.count(part->getWorkID()))
+            stray.push_back(part);
+    }
+    return stray;
+}
+
+void FreeCopiedRouteParts() {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    if (!document)
+        return;
+    std::vector<ITmIfaceEB98CA4F*> stray;
+    for (INT i = 0; i < document->objectCount(); ++i) {
+        ITmObject* object = document->objectAt(i);
+        auto* entity = dynamic_cast<ITmRouteEntity*>(object);
+        TmRouteManager route;
+        if (!entity || !ReadRouteEntity(*entity, route))
+            continue;
+        const std::vector<ITmIfaceEB98CA4F*> parts = StrayRouteParts(object->getWorkID(), route);
+        stray.insert(stray.end(), parts.begin(), parts.end());
+    }
+    for (ITmIfaceEB98CA4F* part : stray)
+        FreePart(*part);
 }
 
 HRESULT CreateRouteEntity(ITmObject** out) {

@@ -2,6 +2,8 @@
 // the drawable geometry of the route and a name.
 #pragma once
 
+#include <vector>
+
 #include "3droute/3droute.h"
 
 class CTmRouteEntity : public ITmRouteEntity, public ITmEntity, public ITmNamedObject {
@@ -65,6 +67,7 @@ void LoadResString(TrmStringW& text, UINT id);
 // The same string as a value.
 TrmStringW ResString(UINT id);
 
+class ITmIfaceEB98CA4F;
 class TmRouteManager;
 
 // The route the entity stores, read into the manager as the piping command reads it (the parts
@@ -73,6 +76,12 @@ bool ReadRouteEntity(ITmRouteEntity& entity, TmRouteManager& route);
 // The route of the active document that lays the part as one of its tubes or fittings; null
 // when none does.
 ITmObject* RouteLayingPart(const trmWorkID& partId);
+// The parts of the active document that name the route (their widRoute) but that the route does
+// not lay, as the host's copy of a route's tube would: a route's parts are those it holds.
+std::vector<ITmIfaceEB98CA4F*> StrayRouteParts(const trmWorkID& routeId, const TmRouteManager& route);
+// The host's copy of a route's part is a free part: the route's id and its links go from every
+// stray part of the document's routes.
+void FreeCopiedRouteParts();
 
 // A new empty memory stream; empty when none can be made.
 TmStreamHolder NewRouteStream();

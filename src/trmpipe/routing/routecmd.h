@@ -926,7 +926,9 @@ public:
     // the long runs divided, the fittings placed, the accessories at ports and tube ends, the tubes.
     bool BuildPipes();
     bool AutoBuildPointFittings();
-    bool PlacePointFittings();
+    // The fittings of the points that have none; the points whose tubes the placement took away,
+    // for they were laid without the fitting, are returned.
+    std::vector<INT> PlacePointFittings();
     // One pass of the division of the long runs over the whole route: each run cut once at most.
     bool SplitLongTubePaths(INT& cuts);
     // What a division of the long runs took: its cuts, its passes, and those that walked the

@@ -354,6 +354,7 @@ void trmCmdPiping::ReportJointGapsTheLegsCannotHold() {
         double bound = 0;
         if (JointGapHeld(pointId, stored, at, bound))
             return;
+        m_route.NamePoint(pointId);
         if (header == 0)
             header = Notify(ResString(IDS_JOINT_GAPS_NOT_HELD), kLevelError, 0);
         TrmStringW line;
@@ -370,6 +371,7 @@ void trmCmdPiping::ReportJointsNotBuiltAtCuts(const std::vector<INT>& pointIds, 
         TmRoutePoint point;
         if (!m_route.GetPoint(pointId, point))
             continue;
+        m_route.NamePoint(pointId);
         if (header == 0)
             header = Notify(ResString(IDS_JOINTS_AT_CUTS_NOT_BUILT), kLevelError, 0);
         TmGePoint3d at = point.Position();

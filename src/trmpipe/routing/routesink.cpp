@@ -4,10 +4,12 @@
 #include "routesink.h"
 
 #include "pipestartup.h"
+#include "route/routeobj.h"
 #include "route/routestart.h"
 #include "routecmd.h"
 #include "tmtyp/context.h"
 #include "tmtyp/document.h"
+#include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
 #include "win/strings.h"
 
@@ -107,9 +109,17 @@ INT OnRouteCommand(const WCHAR* command, bool flag) {
     return 0;
 }
 
+// The host's copy of a route's part is a free part: no route lays it (see FreeCopiedRouteParts).
+HRESULT OnRouteDocumentEvent(INT code) {
+    if (code == kTmDocumentEventObjectsCopied && !IsPipingCommandRunning())
+        FreeCopiedRouteParts();
+    return S_OK;
+}
+
 void InstallRouteEventHandlers() {
     TmRouteEvents::sOnErased = OnRouteObjectErased;
     TmRouteEvents::sOnCommand = OnRouteCommand;
+    TmRouteEvents::sOnDocument = OnRouteDocumentEvent;
 }
 
 bool TmRouteNotificationReactor::OnNotification(ULONGLONG handle) {

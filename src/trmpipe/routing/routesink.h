@@ -38,6 +38,7 @@ void QueueRouteChange(const RouteChangeRequest& request);
 
 // The route event sink's handlers (installed into TmRouteEvents at start-up).
 HRESULT OnRouteObjectErased(ITmObject* object, INT_PTR a, INT_PTR b);
+HRESULT OnRouteDocumentEvent(INT code);
 INT OnRouteCommand(const WCHAR* command, bool flag);
 void InstallRouteEventHandlers();
 // The host's "update" on an Inventor-type host: the host constraints of every route of the

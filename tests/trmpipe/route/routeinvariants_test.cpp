@@ -180,15 +180,29 @@ TEST_F(RouteRulesTest, PartsTheHostErasedKeepTheirRecordsInTheRoute) {
     }
 }
 
-TEST_F(RouteRulesTest, ATubeTheBuildNamedInTheNotificationListIsNoBreak) {
+// What the build named is no break while the route keeps it: a line of the notification list
+// alone is the session's and excuses nothing, for after a reopen it would be gone; the points the
+// route keeps as named stay so when its problem lists are written and read again.
+TEST_F(RouteRulesTest, ATubeTheBuildNamedIsNoBreakAsLongAsTheRouteKeepsItNamed) {
     Route().GetPipelineSettings().minSegmentLength = 1000;
-    ASSERT_FALSE(Rules().empty());
+    const std::vector<std::string> broken = Rules();
+    ASSERT_FALSE(broken.empty());
     for (INT point : m_points) {
         TmRoutePoint named;
         ASSERT_TRUE(Route().GetPoint(point, named));
         gpTmNotificator->notify(trm::FromUtf8("a short tube at " + trm::InvariantPoint(named.Position())).c_str(), 1, 0,
                                 nullptr, 0);
     }
+    EXPECT_EQ(Rules(), broken);
+    for (INT point : m_points)
+        Route().NamePoint(point);
+    EXPECT_EQ(Rules(), std::vector<std::string>{});
+    TmStreamHolder saved;
+    ASSERT_EQ(trmCreateStream(&saved.p, 0), S_OK);
+    ASSERT_EQ(Route().SaveReferences(saved), S_OK);
+    Route().GetProblemParts().namedPoints.RemoveAll();
+    EXPECT_EQ(Rules(), broken);
+    ASSERT_EQ(Route().LoadReferences(saved), S_OK);
     EXPECT_EQ(Rules(), std::vector<std::string>{});
 }
 

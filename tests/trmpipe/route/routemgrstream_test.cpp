@@ -207,6 +207,7 @@ protected:
         TrmArray<INT> path;
         path.Add(ab);
         problems.longPaths.Add(path);
+        problems.namedPoints.Add(b);
     }
 };
 
@@ -468,7 +469,9 @@ TEST_F(RouteStreamTest, ProblemListsOfOlderVersionsAndEmptyStreams) {
     EXPECT_EQ(route.GetProblemParts().blockedPoints.GetSize(), 0);
 
     const trmWorkID kept = Existing();
-    for (const WORD minor : {1, 2}) {
+    // Lists older than the points the build named read with none named.
+    route.GetProblemParts().namedPoints.Add(4);
+    for (const WORD minor : {1, 2, 3}) {
         TmStreamHolder s = NewStream();
         s->beginBlock(1, minor);
         for (int list = 0; list < 3; ++list) {
@@ -478,15 +481,18 @@ TEST_F(RouteStreamTest, ProblemListsOfOlderVersionsAndEmptyStreams) {
             s->writeWorkID(Gone());
             s->writeInt(list);
         }
-        if (minor == 2) {
+        if (minor >= 2) {
             s->writeInt(1);
             s->writeInt(7);
         }
+        if (minor == 3)
+            s->writeInt(0);
         s->endBlock();
         ASSERT_EQ(route.LoadReferences(s), S_OK);
         EXPECT_EQ(route.GetProblemParts().misplacedParts.GetSize(), 1);
-        EXPECT_EQ(route.GetProblemParts().blockedPoints.GetSize(), minor == 2 ? 1 : 0);
+        EXPECT_EQ(route.GetProblemParts().blockedPoints.GetSize(), minor >= 2 ? 1 : 0);
         EXPECT_EQ(route.GetProblemParts().longPaths.GetSize(), 0);
+        EXPECT_EQ(route.GetProblemParts().namedPoints.GetSize(), 0);
     }
 }
 
