@@ -64,6 +64,18 @@ demo_typed() {
     fi
 }
 
+# demo_workbook_zone WORKBOOK ZONE "whose record"
+# Reads the workbook back with openpyxl: of the zones a sheet under a leader can give it, its
+# record says ZONE alone; else the demo ends.
+demo_workbook_zone() {
+    /usr/bin/python3 -c 'import openpyxl, sys
+zones = sorted({str(cell.value) for sheet in openpyxl.load_workbook(sys.argv[1]) for row in sheet.iter_rows()
+                for cell in row if str(cell.value) in ("D4", "B4", "B8", "D8", "G11")})
+print("   the record of %s in the workbook: zone %s" % (sys.argv[3], ", ".join(zones)))
+sys.exit(zones != [sys.argv[2]])' "$1" "$2" "$3" ||
+        { echo "demo: the workbook of $3 does not say $2" >&2; exit 1; }
+}
+
 # demo_held DOC SCRIPT COMMAND "what it shows"
 # A first trmhost session opens build/demo/DOC at its terminal (a new document when there is no
 # such file); once it holds the file, the example plays on the same document in a second session
@@ -461,6 +473,8 @@ describe_output() {
         leaderzonemove) what="the folder of the workbooks of the moved leader's record, zone B1" ;;
         dbfcodepage.trmdoc) what="the example document whose record was renamed with characters the DBF cannot hold" ;;
         leaderzonemove.trmdoc) what="the leader document whose leader was moved from zone D4 to B1, its record's zone with it" ;;
+        leadersheet) what="the folder of the workbooks of the record of the leader whose sheet was changed, zones B8 and G11" ;;
+        leadersheet.trmdoc) what="the leader document whose sheet was moved, resized, erased and replaced under the leader, its record's zone G11" ;;
         leadercopyzone) what="the folder of the workbooks of the copied leader's record, zone B1" ;;
         leadercopyzone.trmdoc) what="the leader document whose leader was copied from D4 to B1 and erased, its record's zone B1" ;;
         leaderlift.trmdoc) what="the leader document whose leader was moved by 120,120,5 and stayed in the drawing's plane" ;;
@@ -960,6 +974,21 @@ zones = sorted({str(cell.value) for sheet in openpyxl.load_workbook(sys.argv[1])
 print("   the copy'"'"'s record in the workbook: zone %s" % ", ".join(zones))
 sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         { echo "demo: the workbook of the copied leader does not say B1" >&2; exit 1; }
+    # The sheet format under the leader moved, resized, erased and the erase undone on another copy,
+    # then replaced on the other host kind in Russian: its workbooks in a folder of their own, read
+    # back with openpyxl.
+    cp "$dir/leaderzone.trmdoc" "$dir/leadersheet.trmdoc"
+    rm -rf "$dir/leadersheet"
+    mkdir -p "$dir/leadersheet"
+    TRM_DOCUMENTS_DIR="$dir/leadersheet" demo_step inventor leadersheet.trmdoc leadersheet.trms \
+        "the A4 sheet under the leader moved down by 100 (B4), made A3 (B8), erased (no zone) and undone: the record's zone is B8"
+    demo_workbook_zone "$dir/leadersheet/spc_simple1.xlsx" B8 "the leader on the changed sheet"
+    demo_step dwg leadersheet.trmdoc leadersheetreopen.trms \
+        "opened again on the DWG-type host in Russian: the A3 sheet erased and an A2 sheet put in, undone and put in again: the record's zone is G11" \
+        --lang ru
+    TRM_DOCUMENTS_DIR="$dir/leadersheet" demo_step inventor leadersheet.trmdoc leadersheetexport.trms \
+        "opened again on the Inventor-type host and exported: the workbook says G11"
+    demo_workbook_zone "$dir/leadersheet/spc_simple1.xlsx" G11 "the leader on the replaced sheet"
     # A leader moved off the drawing's plane on another copy, on the other host kind in Russian
     # (checked: its record's zone follows it): stored in the plane, the document reads back as it
     # was stored, and a session that moves it by nothing saves the same bytes.

@@ -79,6 +79,7 @@ HRESULT BomsheetInit() {
     }
     RegisterSpecificationCheck(true);
     RegisterLeaderCheck(true);
+    gpTmContext->addEventsSink(&LeaderSheetsSink(), 0, TmEventBit(kTmEventDocument));
     return gpTmContext->addEventsSink(&EventsSink(), 0, TrmAllEventsMask(0));
 }
 
@@ -89,6 +90,7 @@ HRESULT BomsheetUnInit() {
     if (!gpTmContext)
         return E_FAIL;
     gpTmContext->removeEventsSink(&ParamEvents(), 0);
+    gpTmContext->removeEventsSink(&LeaderSheetsSink(), 0);
     return gpTmContext->removeEventsSink(&EventsSink(), 0);
 }
 

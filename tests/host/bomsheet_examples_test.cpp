@@ -704,6 +704,43 @@ TEST_F(BomsheetExamples, ACopysRecordTakesTheZoneOfTheCopyWhenTheLeaderCopiedIsE
     }
 }
 
+// A sheet format changed under a leader that stays where it is (each command checked as it
+// plays): moved, made A3, erased and the erase undone, the record's zone is each time the zone at
+// the leader's point (B8 in the workbook read back with openpyxl); opened again on the other host
+// kind in Russian, the sheet replaced by an A2 one, undone and replaced again, and opened once more
+// to export, the workbook says G11, the zone a leader placed fresh there gets.
+TEST_F(BomsheetExamples, ARecordFollowsTheSheetChangedUnderItsLeader) {
+    ASSERT_EQ(PlayInTurn({"leaderzone.trms", "leadersheet.trms"}, trm::kInventorHost, "leadersheet.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    const auto zoneIs = [&](const char* zone) {
+        const std::string values = WorkbookValues(TempDir());
+        for (const char* other : {"D4", "B4", "B8", "D8", "G11"}) {
+            if (std::string(other) != zone) {
+                EXPECT_EQ(values.find(std::string("\n") + other + "\n"), std::string::npos) << values;
+            }
+        }
+        EXPECT_NE(values.find(std::string("\n") + zone + "\n"), std::string::npos) << values;
+    };
+    zoneIs("B8");
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(Play("leadersheetreopen.trms", trm::kDwgHost, "leadersheet.trmdoc"), 0) << m_err.str();
+    m_language = trm::host::Language::English;
+    NewProcess();
+    std::string fresh;
+    ASSERT_EQ(Play("leadersheetexport.trms", trm::kInventorHost, "leadersheet.trmdoc",
+                   [&](ITmDocument& document) {
+                       TrmStringW zone;
+                       gpTmFormatManager->getFormatAtPoint(TmGePoint3d(50, 100, 0), zone, &document, 0);
+                       fresh = trm::ToUtf8(zone.GetString());
+                   }),
+              0)
+        << m_err.str();
+    EXPECT_EQ(fresh, "G11");
+    zoneIs("G11");
+}
+
 // A leader moved off the drawing's plane (a move with a z offset) on the other host kind, in
 // Russian, stays in the plane, and its record in the document's specification follows it (each
 // command checked as it plays): the document it was saved in reads back as it was stored, and

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tmtyp/document.h"
+#include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "blockread.h"
@@ -142,6 +143,12 @@ public:
         return S_OK;
     }
 
+    HRESULT TransformBy(const TmGeMatrix3d& matrix) override {
+        m_origin.transformBy(matrix);
+        TellIfInDocument();
+        return S_OK;
+    }
+
     HRESULT GetPropertyNames(TrmArray<TrmStringW>& names) override { return getFieldNames(names); }
 
     HRESULT GetProperty(LPCWSTR name, TRMVariant& value) override {
@@ -158,7 +165,10 @@ public:
         const INT index = Find(name);
         if (index < 0)
             return E_INVALIDARG;
+        const bool resized = m_keys.ElementAt(index) == u"Format" && &SheetOf(value.ToText()) != &SheetOf(getText());
         m_values.ElementAt(index) = value;
+        if (resized)
+            TellIfInDocument();
         return S_OK;
     }
 
@@ -231,6 +241,12 @@ private:
                 setField(key, caption, value);
         }
         return result;
+    }
+
+    // A sheet in no document yet (a copy before it is appended) gives no zone to anything.
+    void TellIfInDocument() {
+        if (platformPart() && platformPart()->getDocument())
+            trm::TellIfSheetChanged(this);
     }
 
     INT Find(LPCWSTR key) const {
@@ -343,7 +359,15 @@ ITmFormat* AddFormat(ITmDocument* document, LPCWSTR name, INT number, LPCWSTR si
     format->setField(u"Format", u"Format", TRMVariant(size ? size : u"A4"));
     const HRESULT added = document->addObject(format);
     format->Release();
-    return SUCCEEDED(added) ? format : nullptr;
+    if (FAILED(added))
+        return nullptr;
+    TellIfSheetChanged(format);
+    return format;
+}
+
+void TellIfSheetChanged(ITmObject* object) {
+    if (dynamic_cast<ITmFormat*>(object))
+        TmFireDocumentEvent(kTmDocumentEventSheetsChanged, nullptr, nullptr);
 }
 
 const std::vector<std::u16string>& TitleBlockFieldKeys() {

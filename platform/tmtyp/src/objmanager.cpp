@@ -9,6 +9,7 @@
 #include "tmtyp/document.h"
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/events.h"
+#include "tmtyp/format.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/occurrence.h"
 #include "tmtyp/parametricpart.h"
@@ -253,6 +254,7 @@ private:
         Display(object);
         TmFireObjectAppended(object);
         TmFireObjectAdded(object->getWorkID());
+        trm::TellIfSheetChanged(object);
         return S_OK;
     }
 
@@ -289,6 +291,8 @@ private:
             if (!taken.GetAt(i).IsNull() && Lookup(taken.GetAt(i)))
                 Erase(taken.GetAt(i));
         }
+        // Told once the sheet is out of the document, so that the zones read then are those left.
+        trm::TellIfSheetChanged(object.Get());
         return S_OK;
     }
 

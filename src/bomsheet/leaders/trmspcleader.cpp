@@ -12,6 +12,7 @@
 #include "tmtyp/defparams.h"
 #include "tmtyp/document.h"
 #include "tmtyp/entityparams.h"
+#include "tmtyp/events.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/stylemanager.h"
 #include "trmspecification/spcentity.h"
@@ -415,11 +416,11 @@ CSpecification* CTmSpcLeader::GetOwnerSpecification() {
 // ---------------------------------------------------------------------------------------------
 // Geometric edits
 
-// The zones and links of the leader's records follow its new place wherever they are kept: in the
+// The zones and links of the leader's records follow its place wherever they are kept: in the
 // owner entity's specification, else in the document's (where the document keeps it, or a
-// document of the other host kind does), which is stored back so that the move's undo takes the
-// zones back with it. The check reads the records where this writes them.
-void CTmSpcLeader::TellOwnerOfMove() {
+// document of the other host kind does), which is stored back so that the command's undo takes
+// the zones back with it. The check reads the records where this writes them.
+void CTmSpcLeader::RecordsFollowPlace() {
     if (getWorkID().IsNull())
         return;
     if (ITmSpecificationObject* owner = GetOwnerSpecificationObject()) {
@@ -444,11 +445,37 @@ bool CTmSpcLeader::FollowMove(CSpecification* specification) {
     return specification->UpdateLinks(getWorkID(), m_attachedId);
 }
 
+namespace {
+
+// A sheet's change moves no leader, but the zone under it may be another now: each leader of the
+// document takes it as it takes its own move.
+class CLeaderSheetsSink final : public ITmEventsSink {
+public:
+    HRESULT onDocumentEvent(INT code, TmParamEditRecord*, HWND) override {
+        ITmDocument* document = gpTmDocManager ? gpTmDocManager->getCurrentDocument() : nullptr;
+        if (code != kTmDocumentEventSheetsChanged || !document)
+            return S_OK;
+        const trmWorkIDArray ids = document->objectIds();
+        for (INT i = 0; i < ids.GetSize(); ++i) {
+            if (auto* leader = dynamic_cast<CTmSpcLeader*>(document->findObject(ids.GetAt(i))))
+                leader->RecordsFollowPlace();
+        }
+        return S_OK;
+    }
+};
+
+}  // namespace
+
+ITmEventsSink& LeaderSheetsSink() {
+    static CLeaderSheetsSink sink;
+    return sink;
+}
+
 HRESULT CTmSpcLeader::TransformBy(const TmGeMatrix3d& matrix) {
     writeEnabled();
     m_origin = OnDrawingPlane(m_origin.transformBy(matrix));
     m_shelf = OnDrawingPlane(m_shelf.transformBy(matrix));
-    TellOwnerOfMove();
+    RecordsFollowPlace();
     return S_OK;
 }
 
@@ -471,7 +498,7 @@ HRESULT CTmSpcLeader::MoveGripPoints(const TrmArray<INT>& indexes, const TmGeVec
     } else if (index == 1) {
         m_shelf = OnDrawingPlane(m_shelf + offset);
     }
-    TellOwnerOfMove();
+    RecordsFollowPlace();
     return S_OK;
 }
 

@@ -190,6 +190,9 @@ public:
     // The format, sheet number and per-item zones of the leader where it stands now, as the
     // leader writes them into its record content: the zones its records must show.
     void ComputeZones(SpcRecordContent& content);
+    // The zones and links of the leader's records composed again where it stands: after its own
+    // move, and after a sheet format under it changed.
+    void RecordsFollowPlace();
 
     const SpcRecordSnapshots& Snapshots() const { return m_snapshots; }
 
@@ -208,7 +211,6 @@ private:
     void ReportUndrawableValues();
     HRESULT SetParamInt(INT id, INT value);
     HRESULT SetParamDouble(INT id, double value);
-    void TellOwnerOfMove();
     bool FollowMove(CSpecification* specification);
     bool StoreRecordSnapshot(CSpecification* specification, INT recordId);
     void ComputeItemZones(SpcRecordContent& content, const TrmStringW& zone);
@@ -307,5 +309,8 @@ CSpecification* LeaderSpecification(CTmSpcLeader& leader, ITmDocument* document)
 void ReportLeaderError(LPCWSTR text, INT line);
 // The in-place edit list that a position text typed in the property grid fills.
 TrmArray<SpcLeaderItem>& InPlaceEditItems();
+// The sink through which the leaders of the current document hear that a sheet format was put
+// in, moved, resized or erased: each one's records follow its place as after its own move.
+ITmEventsSink& LeaderSheetsSink();
 // Registers the check of the leaders (trmspcleadercheck.cpp), or takes it back.
 void RegisterLeaderCheck(bool on);

@@ -3,13 +3,17 @@
 // record that keeps the zone its leader left.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "leadertest.h"
 #include "specification/tmspecification.h"
 #include "tmtyp/drawcontext.h"
+#include "tmtyp/events.h"
+#include "tmtyp/format.h"
 #include "tmtyp/invariants.h"
+#include "tmtyp/objmanager.h"
 
 namespace bomsheet::test {
 namespace {
@@ -97,6 +101,54 @@ TEST_F(LeaderCheckTest, ALeaderWhoseItemsGrewSinceItWasDrawnStoresTheSizeItDraws
     CTmSpcLeader* leader = DrawnLeader();
     leader->AddItem(Item(2, 0, u"12345"));
     EXPECT_EQ(Breaks(leader), std::vector<std::string>{});
+}
+
+// A sheet format put in, moved, resized or erased moves no leader, but the zone under its point
+// changes: the leader's record takes the zone a leader placed fresh there gets (none off every
+// sheet), as after a move of its own.
+TEST_F(LeaderCheckTest, ARecordTakesTheZoneOfTheSheetChangedUnderItsLeader) {
+    TmAddEventsSink(&LeaderSheetsSink(), 0, TmEventBit(kTmEventDocument));
+    const auto update = [](ITmFormat* format) { EXPECT_EQ(gpTmObjManager->updateObject(format), S_OK); };
+    const struct {
+        const char* change;
+        std::function<void(ITmFormat*)> make;
+        const char* zone;
+    } changes[] = {
+        {"put in", [](ITmFormat*) {}, "D4"},
+        {"moved", [&](ITmFormat* f) { f->TransformBy(TmGeMatrix3d::translation(TmGeVector3d(0, -100, 0))), update(f); }, "B4"},
+        {"resized", [&](ITmFormat* f) { f->SetProperty(u"Format", TRMVariant(u"A3")), update(f); }, "D8"},
+        {"moved off", [&](ITmFormat* f) { f->TransformBy(TmGeMatrix3d::translation(TmGeVector3d(100, 0, 0))), update(f); }, ""},
+        {"erased", [](ITmFormat* f) { EXPECT_EQ(gpTmObjManager->eraseObject(f), S_OK); }, ""},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        CTmSpecification* specification = TRM_GetDocSpecification(nullptr);
+        ASSERT_NE(specification, nullptr);
+        specification->AddRecord(1);
+        CTmSpcLeader* leader = DrawnLeader();
+        KeepZone(leader, u"");
+        ITmFormat* format = trm::AddFormat(Document(), u"Sheet 1", 1, u"A4", TmGePoint3d());
+        const trmWorkID formatId = format->getWorkID();
+        change.make(format);
+        EXPECT_EQ(Breaks(leader), std::vector<std::string>{});
+        SpcRecordContent content;
+        TrmStringW zone;
+        ASSERT_TRUE(specification->GetRecordContent(TRMVariant(leader->getWorkID()), content));
+        content.GetZone(0, zone);
+        EXPECT_EQ(Utf8(zone), change.zone);
+        TRMVariant kept;
+        specification->GetRecord(1)->GetField(kSpcFieldZone, kept);
+        EXPECT_EQ(Utf8(kept.ToText()), change.zone);
+        // The next change starts from a drawing without them.
+        specification->RemoveRecordContent(TRMVariant(leader->getWorkID()));
+        specification->RemoveRecord(1);
+        specification->StoreInDocument(1);
+        specification->Release();
+        gpTmObjManager->eraseObject(leader);
+        if (ITmObject* left = Document()->findObject(formatId))
+            gpTmObjManager->eraseObject(left);
+    }
+    TmRemoveEventsSink(&LeaderSheetsSink(), 0);
 }
 
 }  // namespace

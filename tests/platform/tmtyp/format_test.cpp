@@ -1,9 +1,17 @@
 // Drawing formats: stepping through the sheets of a document, the list of them, the format and
-// zone under a point, the title-block fields, and a format saved with its document.
+// zone under a point, the title-block fields, a format saved with its document, and what a change
+// of a sheet tells the document's sinks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "reload.h"
+#include "tmtyp/events.h"
 #include "tmtyp/format.h"
+#include "tmtyp/objmanager.h"
 #include "tmtyp/stream.h"
 #include "tmtyp/testfixture.h"
 #include "win/eventlog.h"
@@ -104,6 +112,42 @@ TEST_F(FormatTest, FieldsAreThePropertiesOfTheFormatAndTravelWithTheDocument) {
 
     const std::vector<std::string> expected = {"setProperty Designation АБВГ.123", "setProperty Nothing 1", "onEdit 0 0 0x80000000"};
     EXPECT_EQ(trm::EventsOf("format"), expected);
+}
+
+// What may change the zone under a point is told to the document's sinks once, after it: a sheet
+// put in, moved, made another size, erased. A copy moved before it is in a document, a size given
+// again, a size no sheet has (read as A4) put on an A4 sheet, and a title field tell nothing.
+TEST_F(FormatTest, ASheetChangedUnderThePointsTellsTheDocument) {
+    const auto moved = [](ITmEntity* format) { format->TransformBy(TmGeMatrix3d::translation(TmGeVector3d(0, -100, 0))); };
+    ITmFormat* third = nullptr;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        int told;
+    } changes[] = {
+        {"put in", [&] { third = trm::AddFormat(Document(), u"Sheet 3", 3, u"A4", TmGePoint3d(1000, 0, 0)); }, 1},
+        {"moved", [&] { moved(third); }, 1},
+        {"made A2", [&] { third->SetProperty(u"Format", TRMVariant(u"A2")); }, 1},
+        {"made A2 again", [&] { third->SetProperty(u"Format", TRMVariant(u"A2")); }, 0},
+        {"A4 read from a size no sheet has", [&] { m_second->SetProperty(u"Format", TRMVariant(u"B5")); }, 0},
+        {"a title field", [&] { third->SetProperty(u"Designation", TRMVariant(u"AB.001")); }, 0},
+        {"a copy moved before it is appended", [&] {
+             TComPtr<ITmObject> copy = gpTmObjManager->createObject(CLSID_TmFormat);
+             moved(dynamic_cast<ITmEntity*>(copy.Get()));
+         }, 0},
+        {"erased", [&] { EXPECT_EQ(gpTmObjManager->eraseObject(third), S_OK); }, 1},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        trm::ClearEvents();
+        change.make();
+        const std::vector<std::string> events = trm::EventsOf("events");
+        EXPECT_EQ(std::count(events.begin(), events.end(), "documentEvent " + std::to_string(kTmDocumentEventSheetsChanged) + " -> 0"),
+                  change.told);
+    }
+    TrmStringW zone;
+    gpTmFormatManager->getFormatAtPoint(TmGePoint3d(550, 50, 0), zone, Document(), 0);
+    EXPECT_EQ(zone, TrmStringW(u"E4")) << "the B5 sheet is an A4 one";
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ inline constexpr INT kTmDocumentEventEditParameter = 22;
 // then the document, once the copies of one command are in it.
 inline constexpr INT kTmEntityEventCopied = 2048;
 inline constexpr INT kTmDocumentEventObjectsCopied = 13;
+// A sheet format of the current document was put in, moved, resized or erased: the zone under a
+// point of its drawing may be another now. Undo gives back the document whole and tells nothing.
+inline constexpr INT kTmDocumentEventSheetsChanged = 30;
 // The mask of every event; plug-ins pass it as TrmAllEventsMask(0).
 constexpr UINT TrmAllEventsMask(INT = 0) {
     return 0;

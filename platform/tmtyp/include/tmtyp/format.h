@@ -8,7 +8,8 @@
 // The sheet of a format lies at its origin (lower left corner) with the size of its "Format"
 // field (A0-A4, landscape except A4, 210 x 297 mm); zones are 50 mm squares named by a letter
 // counted from the top edge (A the first) and a number counted from the right edge (1 the
-// first), "B3". Every call is logged under the source "format".
+// first), "B3". A move takes the sheet's origin with it. Every call is logged under the source
+// "format".
 #pragma once
 
 #include <string>
@@ -100,6 +101,10 @@ namespace trm {
 
 // A new format of the sheet appended to the document (borrowed; the document holds it).
 ITmFormat* AddFormat(ITmDocument* document, LPCWSTR name, INT number, LPCWSTR size, const TmGePoint3d& origin);
+// Fires kTmDocumentEventSheetsChanged when the object is a format: the object manager calls it
+// after it appends or erases one, and AddFormat after it adds one. A format of a document fires
+// it itself when it is moved or its "Format" field takes another size.
+void TellIfSheetChanged(ITmObject* object);
 // The platform's format manager (to put it back after a test took it away).
 ITmFormatManager* PlatformFormatManager();
 // The keys of the fields a title block has, in the order its form shows them ("DrawingName",

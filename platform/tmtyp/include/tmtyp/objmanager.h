@@ -83,7 +83,8 @@ public:
     virtual HRESULT createObject(ITmObject** out, REFCLSID classId, INT index) = 0;
 
     // Into the active document, with a new id; E_POINTER without an object or document, S_FALSE
-    // for an object in a document already. Fires objectAppended, then objectAdded.
+    // for an object in a document already. Fires objectAppended, then objectAdded (then, for a
+    // sheet format, kTmDocumentEventSheetsChanged, as its erase does last).
     virtual HRESULT appendObject(ITmObject* object) = 0;
     // Null when no open document holds the id.
     virtual ITmObject* getObject(const trmWorkID& id, INT extra = 0) = 0;
