@@ -632,12 +632,19 @@ bool Host::CommandsKnown(ScriptDriver& driver) {
     return driver.ReadThroughCommands([this](const ScriptAction& action) -> std::string {
         if (action.text == u"help")
             return "";
+        if (std::string refused = HostKindRefusal(ToUtf8(action.text)); !refused.empty())
+            return refused;
         for (const ICommandDispatcher* dispatcher : m_dispatchers) {
             if (dispatcher->Runs(action.text))
                 return "";
         }
         return UnknownScriptCommand(action.text);
     });
+}
+
+// A command registered on both host kinds that only the other one can carry out.
+bool Host::OfOtherHostOnly(const CommandHelp& help) const {
+    return !help.onlyOn.empty() && help.onlyOn != (m_options.host == kInventorHost ? "inventor" : "dwg");
 }
 
 // A script that names a command it cannot play plays nothing, so the plug-ins may go: the other
@@ -648,7 +655,7 @@ std::string Host::UnknownScriptCommand(const std::u16string& name) {
     AddOtherHostCommands(commands);
     const std::string typed = ToUtf8(name);
     const auto found = commands.find(typed);
-    if (found != commands.end() && !found->second.onlyOn.empty())
+    if (found != commands.end() && OfOtherHostOnly(found->second))
         return Words(kOtherHostCommand, {Shortened(typed), HostKindName(), found->second.onlyOn});
     return UnknownCommand(name, commands);
 }
@@ -662,9 +669,9 @@ std::string Host::UnknownCommand(const std::u16string& name, const std::map<std:
     const std::string meant = LikelyMeant(typed, names);
     if (meant.empty())
         return Words(kUnknownCommand, {Shortened(typed)});
-    const std::string& onlyOn = commands.at(meant).onlyOn;
-    if (!onlyOn.empty())
-        return Words(kUnknownCommandMeantOther, {Shortened(typed), meant, onlyOn});
+    const CommandHelp& help = commands.at(meant);
+    if (OfOtherHostOnly(help))
+        return Words(kUnknownCommandMeantOther, {Shortened(typed), meant, help.onlyOn});
     return Words(kUnknownCommandMeant, {Shortened(typed), meant});
 }
 
@@ -817,10 +824,9 @@ void Host::AddOtherHostCommands(std::map<std::string, CommandHelp>& commands) {
 
 void Host::PrintHelp(const std::map<std::string, CommandHelp>& commands) const {
     m_out << Words(kCommandsHeading) << "\n";
-    const std::string here = m_options.host == kInventorHost ? "inventor" : "dwg";
     for (const auto& [name, help] : commands) {
         m_out << "  " << help.form << "\n      " << help.text;
-        if (!help.onlyOn.empty() && help.onlyOn != here)
+        if (OfOtherHostOnly(help))
             m_out << Words(kOnlyOnHost, {Words(help.onlyOn == "inventor" ? kInventorKind : kDwgKind), help.onlyOn});
         m_out << "\n";
     }

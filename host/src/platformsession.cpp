@@ -200,10 +200,9 @@ std::string OnlyHostOf(const std::string& name) {
     return name == "exportBendingData" ? "dwg" : "";
 }
 
-// What a plug-in's command needs that the command itself does not say when it lacks it (it ends
-// without a word): the host kind that offers it, the argument it takes. Empty when nothing
-// stands in its way.
-std::string PluginCommandRefusal(const std::string& name, const std::vector<std::u16string>& args) {
+}  // namespace
+
+std::string HostKindRefusal(const std::string& name) {
     const bool russian = RussianSession();
     const std::string onlyOn = OnlyHostOf(name);
     if (onlyOn == "inventor" && CurrentHost() != kInventorHost)
@@ -216,6 +215,18 @@ std::string PluginCommandRefusal(const std::string& name, const std::vector<std:
                          "чертежа хоста типа DWG (--host dwg)"
                        : "\"exportBendingData\" is no command of the Inventor-type host: it writes the bending data of a "
                          "pipe of the DWG-type host's drawing (--host dwg)";
+    return "";
+}
+
+namespace {
+
+// What a plug-in's command needs that the command itself does not say when it lacks it (it ends
+// without a word): the host kind that offers it, the argument it takes. Empty when nothing
+// stands in its way.
+std::string PluginCommandRefusal(const std::string& name, const std::vector<std::u16string>& args) {
+    if (std::string refused = HostKindRefusal(name); !refused.empty())
+        return refused;
+    const bool russian = RussianSession();
     if (name != "specexport")
         return "";
     const std::string kinds = russian ? "0 таблицы чертежа, 1 книга Excel, 2 Kordapex, 3 DBF или 5 дерево документа"

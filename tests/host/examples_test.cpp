@@ -357,9 +357,8 @@ TEST_F(ExampleSession, CommandsThatCannotRunOnThisHostSayWhy) {
 
     // The bending data are the DWG-type host's: the Inventor-type host says so, not "unknown".
     EXPECT_EQ(PlayText("command exportBendingData\n", trm::kInventorHost, "bending.trmdoc"), trm::host::kExitFailed);
-    EXPECT_NE(m_err.str().find("trmhost: command \"exportBendingData\" failed: \"exportBendingData\" is no command of "
-                               "the Inventor-type host: it writes the bending data of a pipe of the DWG-type host's "
-                               "drawing (--host dwg)\n"),
+    EXPECT_NE(m_err.str().find("\"exportBendingData\" is no command of the Inventor-type host: it writes the bending "
+                               "data of a pipe of the DWG-type host's drawing (--host dwg)\n"),
               std::string::npos)
         << m_err.str();
 

@@ -1013,10 +1013,16 @@ TEST_F(PlatformSessionTest, AMistypedCommandOnTheLastLinePlaysNothing) {
                                  "lists the commands)"},
         {"command frobnicate", "line 2: unknown command \"frobnicate\" (\"command help\" lists the commands)"},
         // A command of the other host kind is no mistyping, and a mistyping may mean one.
-        {"command exportBendingData", "line 2: \"exportBendingData\" is no command of the Inventor-type host (--host dwg "
-                                      "offers it)", trm::kInventorHost},
+        {"command exportBendingData", "line 2: \"exportBendingData\" is no command of the Inventor-type host: it writes "
+                                      "the bending data of a pipe of the DWG-type host's drawing (--host dwg)",
+         trm::kInventorHost},
+        {"command specsettings", "line 2: \"specsettings\" is no command of the DWG-type host (--host inventor offers it)"},
         {"command exportBendingDta", "line 2: unknown command \"exportBendingDta\" (did you mean \"exportBendingData\" of "
                                      "--host dwg?)", trm::kInventorHost},
+        {"command route", "line 2: \"route\" is no command of the DWG-type host: it lays out a route in a 3D model, "
+                          "which only the Inventor-type host offers (--host inventor)"},
+        {"command rout", "line 2: unknown command \"rout\" (did you mean \"route\"? \"command help\" lists the commands)",
+         trm::kInventorHost},
     };
     const std::string document = TempDir() + "/made.trmdoc";
     const std::string script = TempDir() + "/session.trms";

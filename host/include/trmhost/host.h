@@ -23,6 +23,10 @@ struct HostText;
 
 // A command as "help" lists it: its form, what it does, and what it needs when it refuses its
 // arguments (empty for a plug-in's command, which says so itself).
+// Why a plug-in command that one host kind alone offers is refused by this one; empty when it is
+// not so refused. The same words at the read-through of a script and when the command runs.
+std::string HostKindRefusal(const std::string& name);
+
 struct CommandHelp {
     std::string form;
     std::string text;
@@ -137,6 +141,7 @@ private:
     void PrintHelp(const std::map<std::string, CommandHelp>& commands) const;
     bool CommandsKnown(ScriptDriver& driver);
     std::string UnknownScriptCommand(const std::u16string& name);
+    bool OfOtherHostOnly(const CommandHelp& help) const;
     std::string UnknownCommand(const std::u16string& name, const std::map<std::string, CommandHelp>& commands) const;
     void NotKept(const std::string& text);
     bool OpenDocument();
