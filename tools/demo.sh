@@ -899,9 +899,11 @@ for sheet in book.worksheets:
     cp "$top/data/examples/specnewer.trmdoc" "$dir/specnewer.trmdoc"
     chmod u+w "$dir/specnewer.trmdoc"
     demo_step inventor specnewer.trmdoc specnewer.trms \
-        "a specification written by a newer version: the style settings, the editor and every export refuse in the editor's words"
+        "a specification written by a newer version: the style settings, the editor, every export and Position refuse in the editor's words"
+    demo_step dwg specnewer.trmdoc specnewer_ru.trms \
+        "the same document on the DWG-type host in Russian: the editor, Position and the exports refuse alike" --lang ru
     if ! cmp -s "$top/data/examples/specnewer.trmdoc" "$dir/specnewer.trmdoc"; then
-        echo "demo: data/examples/specnewer.trms changed its document" >&2
+        echo "demo: data/examples/specnewer.trms or specnewer_ru.trms changed its document" >&2
         exit 1
     fi
     # The style file of styleeditor.trms opened in a Russian session.

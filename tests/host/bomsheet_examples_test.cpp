@@ -534,9 +534,11 @@ TEST_F(BomsheetExamples, AValueStaysWithItsFieldWhenOneIsDeletedAndAnotherAdded)
     EXPECT_EQ(FieldIdOfText(bytes, "Acme Steel"), supplier);
 }
 
-// A document whose specification a newer version wrote: the style settings, the editor and
-// every export refuse at their start in the editor's words, nothing is written and the document
-// keeps its bytes. Reopened on the DWG-type host in a Russian session, the exports refuse alike.
+// A document whose specification a newer version wrote: the style settings, the editor, every
+// export and Position refuse at their start in the editor's words, nothing is written or placed
+// and the document keeps its bytes. Reopened on the DWG-type host in a Russian session, the
+// editor (which would open empty), Position (which would place a leader with no record) and the
+// exports refuse alike.
 TEST_F(BomsheetExamples, ANewerSpecificationIsRefusedAtEveryDoor) {
     const std::string document = TempDir() + "/specnewer.trmdoc";
     std::filesystem::copy_file(TRM_EXAMPLES_DIR "/specnewer.trmdoc", document,
@@ -547,11 +549,7 @@ TEST_F(BomsheetExamples, ANewerSpecificationIsRefusedAtEveryDoor) {
     EXPECT_EQ(FileBytes(document), before);
     NewProcess();
     m_language = trm::host::Language::Russian;
-    EXPECT_EQ(PlayText("command specexport 3\nanswer 58905 ok\ncommand specexport 1\nanswer 58905 ok\n"
-                       "command specexport 0\nanswer 58905 ok\n",
-                       trm::kDwgHost, "specnewer.trmdoc"),
-              trm::host::kExitOk)
-        << m_err.str();
+    EXPECT_EQ(Play("specnewer_ru.trms", trm::kDwgHost, "specnewer.trmdoc"), trm::host::kExitOk) << m_err.str();
     EXPECT_EQ(FileBytes(document), before);
     for (const auto& entry : std::filesystem::directory_iterator(TempDir() + "/build/demo"))
         ADD_FAILURE() << "written: " << entry.path();

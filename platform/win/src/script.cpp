@@ -1625,8 +1625,9 @@ int ScriptDriver::MessageBox(const MessageBoxWait& box) {
     const std::vector<int> offered = MessageBoxButtons(box.style);
     if (std::find(offered.begin(), offered.end(), action.button) != offered.end())
         return action.button;
-    ReportFailureAt(action, Where(action) + Said(": the " + wait.description + " has no " + ButtonName(action.button) + " button",
-                                       ": у " + wait.description + " нет кнопки " + ButtonName(action.button)));
+    const std::string details = DescribeMessageBoxDetails(box);
+    ReportFailureAt(action, Where(action) + Said(": the message box " + details + " has no " + ButtonName(action.button) + " button",
+                                       ": у окна сообщения " + details + " нет кнопки " + ButtonName(action.button)));
     return CancellingButton(box.style);
 }
 
@@ -1657,7 +1658,9 @@ UINT ScriptDriver::PopupMenu(const MenuWait& menu) {
         if (action.text.empty() ? item.id == action.number : PlainMenuText(item.text) == action.text)
             return item.id;
     }
-    ReportFailureAt(action, Where(action) + Said(": the " + wait.description + " has no such item", ": в " + wait.description + " нет такого пункта"));
+    const std::string items = DescribeMenuItems(menu);
+    ReportFailureAt(action, Where(action) + Said(": the popup menu " + items + " has no such item",
+                                                 ": в контекстном меню " + items + " нет такого пункта"));
     return 0;
 }
 

@@ -126,15 +126,18 @@ std::string DescribeWait(const DialogWait& wait) {
     return DescribeWindow(wait.window) + (wait.modal ? "" : Said(" (modeless)", " (немодальный)"));
 }
 
-std::string DescribeWait(const MessageBoxWait& wait) {
+std::string DescribeMessageBoxDetails(const MessageBoxWait& wait) {
     std::string buttons;
     for (int id : MessageBoxButtons(wait.style))
         buttons += std::string(buttons.empty() ? "" : "/") + ButtonName(id);
-    std::string text = Said("message box ", "окно сообщения ") + Quoted(wait.text) + Said(" (caption ", " (заголовок ") +
-                       Quoted(wait.caption) + ", " + buttons;
+    std::string text = Quoted(wait.text) + Said(" (caption ", " (заголовок ") + Quoted(wait.caption) + ", " + buttons;
     if (wait.stringId != 0)
         text += Said(", string ", ", строка ресурсов ") + std::to_string(wait.stringId);
     return text + ")";
+}
+
+std::string DescribeWait(const MessageBoxWait& wait) {
+    return Said("message box ", "окно сообщения ") + DescribeMessageBoxDetails(wait);
 }
 
 std::string DescribeWait(const FileDialogWait& wait) {
@@ -146,14 +149,18 @@ std::string DescribeWait(const FileDialogWait& wait) {
     return text;
 }
 
-std::string DescribeWait(const MenuWait& wait) {
-    std::string text = Said("popup menu [", "контекстное меню [");
+std::string DescribeMenuItems(const MenuWait& wait) {
+    std::string text = "[";
     for (const MenuItemInfo& item : wait.items) {
         if (&item != &wait.items.front())
             text += ", ";
         text += std::to_string(item.id) + " " + Quoted(item.text);
     }
     return text + "]";
+}
+
+std::string DescribeWait(const MenuWait& wait) {
+    return Said("popup menu ", "контекстное меню ") + DescribeMenuItems(wait);
 }
 
 std::string DescribeWait(const PageWait& wait) {

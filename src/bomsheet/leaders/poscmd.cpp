@@ -41,6 +41,10 @@ void HandToProject(const trmWorkID& leaderId, const trmWorkID& attachedId) {
 }  // namespace
 
 void RunPositionCommand(TRMVariant*) {
+    // A leader is a record of the specification: one the document holds but cannot read would
+    // be left with a leader it never takes in, so nothing is picked.
+    if (DocumentSpecificationRefused(nullptr))
+        return;
     CSpcLeaderMaker maker{trmWorkID()};
     if (!maker.PlaceLeader(kPlaceNewLeader))
         return;

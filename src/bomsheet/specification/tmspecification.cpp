@@ -156,7 +156,9 @@ CTmSpecification* TRM_GetDocSpecificationWithoutCreate(ITmDocument* document) {
     if (!specification)
         return nullptr;
     specification->SetDocumentId(key);
-    if (specification->StoreInDocument(0) != S_OK) {
+    // A stored item this version cannot read is still the document's specification: it is
+    // answered with its load failure, so that every door refuses it alike.
+    if (specification->StoreInDocument(0) != S_OK && SUCCEEDED(specification->LoadFailure())) {
         specification->Release();
         return nullptr;
     }
@@ -183,6 +185,15 @@ bool RefusedForItsData(CSpecification* specification) {
     const UINT words = bound->LoadFailure() == kSpcNewerVersion ? IDS_SPEC_WRITTEN_BY_NEWER : IDS_SPEC_UNREADABLE;
     ShowSpcMessage(LoadModuleString(words), MB_ICONWARNING);
     return true;
+}
+
+bool DocumentSpecificationRefused(ITmDocument* document) {
+    CTmSpecification* specification = TRM_GetDocSpecificationWithoutCreate(document);
+    if (!specification)
+        return false;
+    const bool refused = RefusedForItsData(specification);
+    specification->Release();
+    return refused;
 }
 
 INT RunEditorDialog(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor, HMODULE) {

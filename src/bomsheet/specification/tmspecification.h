@@ -38,6 +38,9 @@ HRESULT TRM_EraseDocSpecification(ITmDocument* document);
 // read (written by a newer version, or damaged): the editor, the style editor and the exports
 // are not begun on it.
 bool RefusedForItsData(CSpecification* specification);
+// The same for the specification a document (the active one when null) holds, before a door that
+// would change it begins: false when the document holds none or one that reads.
+bool DocumentSpecificationRefused(ITmDocument* document);
 // The editor through the library's export "EditBomsheet": 0 OK, -2 cancelled, -1 not reachable.
 INT RunEditorDialog(CSpecification* specification, SpcEditorParams* params, ISpcDlgReactor* reactor, HMODULE module);
 CRecord* CreateSpcRecordThroughLibrary(HMODULE module);

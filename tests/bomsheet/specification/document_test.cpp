@@ -99,7 +99,14 @@ TEST_F(DocumentSpecTest, AnUnreadableItemIsNeverOverwritten) {
     EXPECT_EQ(specification->StoreInDocument(1), kSpcNewerVersion);
     EXPECT_EQ(ItemSize(), stored);
     specification->Release();
-    EXPECT_EQ(TRM_GetDocSpecificationWithoutCreate(nullptr), nullptr);
+    // Asked for without making one, the item is still the document's specification, answered
+    // with its failure, so that a door asking this way refuses it as the others do.
+    CTmSpecification* found = TRM_GetDocSpecificationWithoutCreate(nullptr);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->LoadFailure(), kSpcNewerVersion);
+    EXPECT_EQ(found->StoreInDocument(1), kSpcNewerVersion);
+    EXPECT_EQ(ItemSize(), stored);
+    found->Release();
 }
 
 // The editor is not opened on a specification this version could not read: an empty editor

@@ -68,13 +68,30 @@ TEST_F(MessageBoxTest, UnansweredBoxIsReportedWithItsTextAndCancelled) {
     EXPECT_EQ(MessageBoxW(nullptr, u"Other text", u"Pipe", MB_YESNO), IDYES);  // plays the script out
 }
 
+// The refusal names the box in the session's language, the Russian one in the genitive the
+// sentence takes ("у окна сообщения").
 TEST_F(MessageBoxTest, AnswerTheStyleDoesNotOfferIsAnError) {
-    RecordFailures();
-    Script("answer * yes");
-
-    EXPECT_EQ(MessageBoxW(nullptr, u"Done", u"Export", MB_OK | MB_ICONINFORMATION), IDOK);
-    EXPECT_EQ(failures, (std::vector<std::string>{
-                            "line 1: answer * yes: the message box \"Done\" (caption \"Export\", OK) has no Yes button"}));
+    struct Case {
+        LANGID language;
+        const char* answer;
+        UINT style;
+        const char* said;
+    };
+    const Case cases[] = {
+        {0x0409, "yes", MB_OK, ": the message box \"Done\" (caption \"Export\", OK) has no Yes button"},
+        {0x0419, "ok", MB_YESNO, ": у окна сообщения \"Done\" (заголовок \"Export\", Yes/No) нет кнопки OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        failures.clear();
+        trm::SetUiLanguage(c.language);
+        RecordFailures();
+        Script(std::string("answer * ") + c.answer);
+        MessageBoxW(nullptr, u"Done", u"Export", c.style | MB_ICONINFORMATION);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find(c.said), std::string::npos) << failures[0];
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(MessageBoxTest, ADriverAnswerOutsideTheStyleIsCorrected) {

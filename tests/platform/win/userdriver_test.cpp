@@ -2,6 +2,7 @@
 
 #include "trmtest/fixture.h"
 #include "win/msgbox.h"
+#include "win/resource.h"
 #include "win/userdriver.h"
 
 namespace {
@@ -122,6 +123,20 @@ TEST_F(UserDriverTest, FileMenuAndPageAnswers) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "line 6: menu 9999: the popup menu [1001 \"&Copy\tCtrl+C\", 1002 \"&Paste\tCtrl+V\"] "
                            "has no such item");
+}
+
+// In a Russian session the menu that lacks the item is named in the case the sentence takes.
+TEST_F(UserDriverTest, AMissingMenuItemIsSaidInRussian) {
+    RecordFailures();
+    trm::SetUiLanguage(0x0419);
+    Script("menu 9999");
+    trm::MenuWait menu;
+    menu.items = {{1001, u"Копировать"}};
+    EXPECT_EQ(trm::GetUserDriver().PopupMenu(menu), 0u);
+    trm::SetUiLanguage(0x0409);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find(": в контекстном меню [1001 \"Копировать\"] нет такого пункта"), std::string::npos)
+        << failures[0];
 }
 
 TEST_F(UserDriverTest, ClockListenersSeeTheTimePass) {

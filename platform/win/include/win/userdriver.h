@@ -145,6 +145,10 @@ std::string DescribeWait(const MenuWait& wait);
 std::string DescribeWait(const PageWait& wait);
 std::string DescribeWait(const MonitorWait& wait);
 std::string DescribeWindow(const IDriverTarget& window);  // dialog 1118 "Pipe"
+// What follows the words naming a message box or a menu, for a sentence that declines them
+// (Russian: "у окна сообщения ...", "в контекстном меню ...").
+std::string DescribeMessageBoxDetails(const MessageBoxWait& wait);  // "Done" (caption "Export", OK)
+std::string DescribeMenuItems(const MenuWait& wait);               // [1 "Cut", 2 "Copy"]
 
 // ---- The virtual clock (ms since the platform was reset) ----
 
