@@ -632,11 +632,9 @@ bool Host::CommandsKnown(ScriptDriver& driver) {
     return driver.ReadThroughCommands([this](const ScriptAction& action) -> std::string {
         if (action.text == u"help")
             return "";
-        if (std::string refused = HostKindRefusal(ToUtf8(action.text)); !refused.empty())
-            return refused;
         for (const ICommandDispatcher* dispatcher : m_dispatchers) {
             if (dispatcher->Runs(action.text))
-                return "";
+                return dispatcher->RefusedBeforePlay(action.text);
         }
         return UnknownScriptCommand(action.text);
     });

@@ -200,8 +200,8 @@ std::string OnlyHostOf(const std::string& name) {
     return name == "exportBendingData" ? "dwg" : "";
 }
 
-}  // namespace
-
+// Why a plug-in command that one host kind alone offers is refused by this one; empty when it is
+// not so refused.
 std::string HostKindRefusal(const std::string& name) {
     const bool russian = RussianSession();
     const std::string onlyOn = OnlyHostOf(name);
@@ -217,8 +217,6 @@ std::string HostKindRefusal(const std::string& name) {
                          "pipe of the DWG-type host's drawing (--host dwg)";
     return "";
 }
-
-namespace {
 
 // What a plug-in's command needs that the command itself does not say when it lacks it (it ends
 // without a word): the host kind that offers it, the argument it takes. Empty when nothing
@@ -1022,13 +1020,20 @@ std::vector<std::pair<std::string, CommandHelp>> PlatformSession::Commands() con
 }
 
 // The host's own commands and those registered now; the analyses are not read for it.
+// A command of the other host kind is run to be refused in words, not taken for a mistyping.
 bool PlatformSession::Runs(const std::u16string& name) const {
     const std::string wanted = ToUtf8(name);
+    if (!HostKindRefusal(wanted).empty())
+        return true;
     const std::vector<HostCommand> own = HostCommands();
     const std::vector<RegisteredCommand> registered = RegisteredCommands();
     return std::any_of(own.begin(), own.end(), [&](const HostCommand& command) { return command.name == wanted; }) ||
            std::any_of(registered.begin(), registered.end(),
                        [&](const RegisteredCommand& command) { return command.name == name; });
+}
+
+std::string PlatformSession::RefusedBeforePlay(const std::u16string& name) const {
+    return HostKindRefusal(ToUtf8(name));
 }
 
 PlatformSession::~PlatformSession() {

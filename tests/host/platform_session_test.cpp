@@ -848,7 +848,8 @@ TEST_F(PlatformSessionTest, AnUnknownCommandIsNamedByItsStart) {
 
 // Without --doc a command that works on the document says that it needs one.
 TEST_F(PlatformSessionTest, WithoutADocumentCommandsSayTheyNeedOne) {
-    EXPECT_EQ(RunScriptFile(Resource("trmhost-no-document.trms"), ""), trm::host::kExitFailed);
+    // The Inventor-type host, which offers each of them.
+    EXPECT_EQ(RunScriptFile(Resource("trmhost-no-document.trms"), "", trm::kInventorHost), trm::host::kExitFailed);
     const std::string error = m_err.str();
     for (const char* command : {"objects", "insertPart", "drawingPicture", "route"})
         EXPECT_NE(error.find("trmhost: command \"" + std::string(command) +
@@ -858,7 +859,7 @@ TEST_F(PlatformSessionTest, WithoutADocumentCommandsSayTheyNeedOne) {
     EXPECT_FALSE(std::filesystem::exists("nodoc.png"));
     // A Russian session names the option as its usage does.
     m_err.str("");
-    EXPECT_EQ(RunScriptFile(Resource("trmhost-no-document.trms"), "", trm::kDwgHost, trm::host::Language::Russian),
+    EXPECT_EQ(RunScriptFile(Resource("trmhost-no-document.trms"), "", trm::kInventorHost, trm::host::Language::Russian),
               trm::host::kExitFailed);
     EXPECT_NE(m_err.str().find("trmhost: команда \"route\" не выполнена: ей нужен документ, а он не открыт (запустите "
                                "trmhost с --doc ФАЙЛ)\n"),

@@ -23,10 +23,6 @@ struct HostText;
 
 // A command as "help" lists it: its form, what it does, and what it needs when it refuses its
 // arguments (empty for a plug-in's command, which says so itself).
-// Why a plug-in command that one host kind alone offers is refused by this one; empty when it is
-// not so refused. The same words at the read-through of a script and when the command runs.
-std::string HostKindRefusal(const std::string& name);
-
 struct CommandHelp {
     std::string form;
     std::string text;
@@ -46,6 +42,9 @@ public:
     // False for a name it surely does not run, so that a script naming it is refused before it
     // plays; one that cannot tell before it is asked answers true.
     virtual bool Runs(const std::u16string&) const { return true; }
+    // Why a command it runs is refused before anything plays (a command of the other host kind):
+    // the words it is refused with when it runs; empty when it may play.
+    virtual std::string RefusedBeforePlay(const std::u16string&) const { return {}; }
     // Why the command it ran last failed, in words that name the value refused and what was
     // wanted; empty when its status says it all.
     virtual std::string Refusal() const { return {}; }

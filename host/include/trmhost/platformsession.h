@@ -32,6 +32,7 @@ public:
     std::optional<HRESULT> Run(const std::u16string& name, const std::vector<std::u16string>& args) override;
     std::vector<std::pair<std::string, CommandHelp>> Commands() const override;
     bool Runs(const std::u16string& name) const override;
+    std::string RefusedBeforePlay(const std::u16string& name) const override;
     std::string Refusal() const override;
     bool Open(const std::string& path, std::string& error) override;
     std::vector<std::string> Notices() const override;

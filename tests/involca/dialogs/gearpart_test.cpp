@@ -59,6 +59,20 @@ protected:
         return id;
     }
 
+    static double Held(ITmIfaceEB98CA4F& part, const char16_t* parameter) {
+        TmParamItem item;
+        part.parameters.Find(parameter, item);
+        return item.number;
+    }
+
+    // A refusal is said in a message box, which the next line expects: its text goes to `told`.
+    void ExpectBox(std::vector<std::string>& told) {
+        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+            told.push_back(trm::ToUtf8(wait.text));
+            return IDOK;
+        });
+    }
+
     int Call(const char* function, std::vector<TmParamItem>& items) {
         const auto proc = trm::ProcAs<StdFunctionProc>(GetProcAddress(m_module, function));
         EXPECT_NE(proc, nullptr);
@@ -784,19 +798,9 @@ TEST_F(GearPart, EveryDoorOfAGearValueTakesAndRefusesAlike) {
 TEST_F(GearPart, AJointLimitIsKeptByEveryDoor) {
     ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000200);
     ASSERT_NE(part, nullptr);
-    const auto held = [part](const char16_t* parameter) {
-        TmParamItem item;
-        part->parameters.Find(parameter, item);
-        return item.number;
-    };
+    const auto held = [part](const char16_t* parameter) { return Held(*part, parameter); };
     std::vector<std::string> told;
-    // A refusal is said in a message box, which the next line expects.
-    const auto expectBox = [this, &told] {
-        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
-            told.push_back(trm::ToUtf8(wait.text));
-            return IDOK;
-        });
-    };
+    const auto expectBox = [this, &told] { ExpectBox(told); };
     const auto property = [](const char16_t* name, const char16_t* text) {
         std::string refusal;
         trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, name, text, refusal);
@@ -886,19 +890,9 @@ TEST_F(GearPart, AJointLimitIsKeptByEveryDoor) {
 TEST_F(GearPart, StraightTeethTakeFormIOnly) {
     ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000200);
     ASSERT_NE(part, nullptr);
-    const auto held = [part](const char16_t* parameter) {
-        TmParamItem item;
-        part->parameters.Find(parameter, item);
-        return item.number;
-    };
+    const auto held = [part](const char16_t* parameter) { return Held(*part, parameter); };
     std::vector<std::string> told;
-    // A refusal is said in a message box, which the next line expects.
-    const auto expectBox = [this, &told] {
-        Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
-            told.push_back(trm::ToUtf8(wait.text));
-            return IDOK;
-        });
-    };
+    const auto expectBox = [this, &told] { ExpectBox(told); };
     std::string refusal;
     const auto property = [&refusal](const char16_t* name, const char16_t* text) {
         trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, name, text, refusal);
