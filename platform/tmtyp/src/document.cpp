@@ -220,13 +220,61 @@ HRESULT SaveObjectData(ITmObject* object, TComPtr<ITrmStream>& scratch, ITrmStre
     return result == E_NOTIMPL ? S_OK : result;
 }
 
-// FNV-1a: tells one saved form from another without keeping it.
-std::uint64_t DigestOf(std::span<const BYTE> bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
+constexpr std::uint64_t kDigestStart = 0xCBF29CE484222325ull;
+
+// FNV-1a: tells one saved form from another without keeping it; `hash` carries on the digest of
+// the bytes before these.
+std::uint64_t DigestOf(std::span<const BYTE> bytes, std::uint64_t hash = kDigestStart) {
     for (const BYTE byte : bytes)
         hash = (hash ^ byte) * 0x100000001B3ull;
     return hash;
 }
+
+// A file of the C library that folds what is written to it into a digest instead of keeping it,
+// in the order it is written: a save to it digests a plant's tens of megabytes piece by piece,
+// as saveTo empties its memory stream, where holding them whole would take and copy a block of
+// their size. Where the write goes is followed for the moves of saveTo (the length of the
+// document's block, known only at the end, is written over its place last).
+class DigestFile {
+public:
+    DigestFile() : m_file(fopencookie(this, "w", {nullptr, &Write, &Seek, nullptr})) {}
+    DigestFile(const DigestFile&) = delete;
+    DigestFile& operator=(const DigestFile&) = delete;
+    ~DigestFile() {
+        if (m_file)
+            std::fclose(m_file);
+    }
+
+    std::FILE* file() const { return m_file; }
+    // The digest of all written once what the file buffers is out; false when that failed.
+    bool Finish(std::uint64_t& digest) {
+        const bool flushed = m_file && std::fflush(m_file) == 0;
+        digest = m_digest;
+        return flushed;
+    }
+
+private:
+    static ssize_t Write(void* cookie, const char* bytes, std::size_t count) {
+        auto& self = *static_cast<DigestFile*>(cookie);
+        self.m_digest = DigestOf({reinterpret_cast<const BYTE*>(bytes), count}, self.m_digest);
+        self.m_at += static_cast<off64_t>(count);
+        self.m_end = std::max(self.m_end, self.m_at);
+        return static_cast<ssize_t>(count);
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence) {
+        auto& self = *static_cast<DigestFile*>(cookie);
+        const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self.m_at : self.m_end;
+        if (from + *offset < 0)
+            return -1;
+        self.m_at = *offset = from + *offset;
+        return 0;
+    }
+
+    std::FILE* m_file;
+    std::uint64_t m_digest = kDigestStart;
+    off64_t m_at = 0;
+    off64_t m_end = 0;
+};
 
 // The digest of a stream's whole content; 0 for a stream that is not held in memory.
 std::uint64_t DigestOf(ITrmStream* data) {
@@ -883,9 +931,7 @@ public:
         // What a save would write now, repairs of the reader and all: a save of the same tells
         // that the person changed nothing.
         document->noteRepairs();
-        std::vector<BYTE> bytes;
-        if (SavedBytes(*document.Get(), bytes))
-            m_asRead[document.Get()] = Digest(bytes);
+        NoteAsRead(*document.Get());
         return S_OK;
     }
 
@@ -909,9 +955,7 @@ public:
         if (!TmLockFile(file)) {
             close(file);
             document->setAccess(TmDocumentAccess::HeldElsewhere);
-            std::vector<BYTE> bytes;
-            if (SavedBytes(*document, bytes))
-                m_asRead[document] = Digest(bytes);
+            NoteAsRead(*document);
             trm::LogEvent("document", "claim refused: " + partial + " is held by another session");
             return STG_E_LOCKVIOLATION;
         }
@@ -1079,7 +1123,8 @@ private:
             if (FileHolds(target, bytes))
                 return Refuse(path, S_FALSE, std::string(refusal.reason) + "; it holds the document as it is");
             const auto read = m_asRead.find(&document);
-            if (read != m_asRead.end() && read->second == Digest(bytes))
+            std::uint64_t digest = 0;
+            if (read != m_asRead.end() && SavedDigest(document, digest) && read->second == digest)
                 return Refuse(path, kTmRepairNotSaved, std::string(refusal.reason) + "; unchanged since the open");
             return Refuse(path, refusal.status, refusal.reason);
         }
@@ -1127,11 +1172,19 @@ private:
     // digest of what it would write in `digest` (0 when it is not known).
     bool ChangedSinceRead(ITmDocument& document, std::uint64_t& digest) const {
         const auto read = m_asRead.find(&document);
-        std::vector<BYTE> bytes;
-        if (read == m_asRead.end() || !SavedBytes(document, bytes))
+        if (read == m_asRead.end() || !SavedDigest(document, digest)) {
+            digest = 0;
             return true;
-        digest = Digest(bytes);
+        }
         return digest != read->second;
+    }
+
+    // What a save would write now is what the file holds: a save of the same tells that the
+    // person changed nothing.
+    void NoteAsRead(ITmDocument& document) {
+        std::uint64_t digest = 0;
+        if (SavedDigest(document, digest))
+            m_asRead[&document] = digest;
     }
 
     // What tells one content of a file from another without reading it: its identity, size and
@@ -1233,7 +1286,11 @@ private:
         return true;
     }
 
-    static std::uint64_t Digest(const std::vector<BYTE>& bytes) { return DigestOf(bytes); }
+    // The digest of what saving the document would write, taken as it is written (DigestFile).
+    static bool SavedDigest(ITmDocument& document, std::uint64_t& digest) {
+        DigestFile digesting;
+        return digesting.file() && SUCCEEDED(document.saveTo(digesting.file())) && digesting.Finish(digest);
+    }
 
     // Whether the file at `target` holds `bytes`, byte for byte.
     static bool FileHolds(const std::string& target, const std::vector<BYTE>& bytes) {

@@ -252,6 +252,48 @@ TEST_F(DocumentFileTest, ALargeDocumentIsWrittenWithTheBytesOfASave) {
     EXPECT_EQ(third->name, longName.c_str());
 }
 
+// A document larger than the pieces a save is written in, opened: a change in its last object
+// is a change, the same set back is none and its save writes nothing; changed again, it is saved
+// and opens again with the change and as unchanged.
+TEST_F(DocumentFileTest, AChangeAnywhereInALargeDocumentIsToldFromNone) {
+    const std::u16string longName(700'000, u'x');
+    AppendTestEntity(1, longName.c_str());
+    AppendTestEntity(2, longName.c_str());
+    AppendTestEntity(3, u"last");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), m_path.c_str()), S_OK);
+    ASSERT_GT(FileBytes().size(), 2'000'000u);
+    const trmWorkIDArray ids = Document()->objectIds();
+    gpTmDocManager->closeDocument(Document());
+    const auto open = [&] {
+        ITmDocument* raw = nullptr;
+        EXPECT_EQ(gpTmDocManager->openDocument(&raw, m_path.c_str(), 0, 1), S_OK);
+        TComPtr<ITmDocument> opened(raw);
+        raw->Release();
+        return opened;
+    };
+    TComPtr<ITmDocument> opened = open();
+    auto* last = dynamic_cast<TestEntity*>(opened->findObject(ids.GetAt(2)));
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(gpTmDocManager->changedSinceOpen(opened.Get()));
+    last->name = u"lasT";
+    EXPECT_TRUE(gpTmDocManager->changedSinceOpen(opened.Get()));
+    last->name = u"last";
+    EXPECT_FALSE(gpTmDocManager->changedSinceOpen(opened.Get()));
+    const std::vector<char> before = FileBytes();
+    EXPECT_EQ(gpTmDocManager->saveDocument(opened.Get(), m_path.c_str()), S_FALSE);
+    EXPECT_TRUE(FileBytes() == before);
+
+    last->name = u"changed";
+    EXPECT_EQ(gpTmDocManager->saveDocument(opened.Get(), m_path.c_str()), S_OK);
+    EXPECT_FALSE(gpTmDocManager->changedSinceOpen(opened.Get())) << "as saved";
+    gpTmDocManager->closeDocument(opened.Get());
+    opened = open();
+    last = dynamic_cast<TestEntity*>(opened->findObject(ids.GetAt(2)));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->name, u"changed");
+    EXPECT_FALSE(gpTmDocManager->changedSinceOpen(opened.Get()));
+}
+
 TEST_F(DocumentFileTest, TruncatedCorruptAndNewerFilesAreRefusedAndLoseNothing) {
     SaveSample();
     Document()->setPath(TrmStringW());  // so that opening the path reads the file
