@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -222,29 +223,78 @@ private:
     INT m_wholeCommits = 0;
 };
 
+// The host, started once in the process, and a document per size holding its comb, made at the
+// first repetition of the size and kept for the next ones, the sizes' repetitions interleaved: a
+// repetition edits the route again, and the setup, which is not what is measured, neither costs
+// the check its time at every repetition nor leaves each repetition on a heap of its own.
+class WizardSetup {
+public:
+    static WizardSetup& Get() {
+        static WizardSetup* setup = [] {
+            auto* made = new WizardSetup();
+            std::atexit([] { delete setup; });
+            return made;
+        }();
+        return *setup;
+    }
+
+    bool Started() const { return !m_settings.empty(); }
+    trm::ScriptDriver& Driver() { return m_driver; }
+
+    // The document of the comb of `points` made active, and the id of its middle branch's line;
+    // -1 when it could not be made.
+    INT Activate(int points) {
+        auto found = m_combs.find(points);
+        if (found == m_combs.end()) {
+            ITmDocument* document = gpTmDocManager->newDocument();
+            document->setModelDocument(true);
+            found = m_combs.emplace(points, std::make_pair(document, StoreComb(points))).first;
+        }
+        gpTmDocManager->setActiveDocument(found->second.first);
+        return found->second.second;
+    }
+
+private:
+    WizardSetup() {
+        std::string settings = (std::filesystem::temp_directory_path() / "trmbench-XXXXXX").string();
+        if (!mkdtemp(settings.data()))
+            return;
+        m_settings = settings;
+        trm::SetUserDriver(&m_driver);
+        StartInventorHost(m_settings);
+    }
+    ~WizardSetup() {
+        if (!Started())
+            return;
+        for (const auto& [points, comb] : m_combs)
+            gpTmDocManager->closeDocument(comb.first);
+        PipeModuleUnInit();
+        trm::SetUserDriver(nullptr);
+        unsetenv("TRM_SETTINGS_DIR");
+        std::filesystem::remove_all(m_settings);
+    }
+
+    std::string m_settings;
+    trm::ScriptDriver m_driver;
+    std::map<int, std::pair<ITmDocument*, INT>> m_combs;
+};
+
 void ScaleWizardEdit(benchmark::State& state) {
-    std::string settings = (std::filesystem::temp_directory_path() / "trmbench-XXXXXX").string();
-    if (!mkdtemp(settings.data())) {
+    WizardSetup& setup = WizardSetup::Get();
+    if (!setup.Started()) {
         state.SkipWithError("no settings folder");
         return;
     }
-    trm::ScriptDriver driver;
-    trm::SetUserDriver(&driver);
-    StartInventorHost(settings);
-    ITmDocument* document = gpTmDocManager->newDocument();
-    document->setModelDocument(true);
-    WizardEditFeed feed(state, StoreComb(static_cast<int>(state.range(0))));
+    WizardEditFeed feed(state, setup.Activate(static_cast<int>(state.range(0))));
+    trm::ScriptDriver& driver = setup.Driver();
     driver.SetFailureHandler([&](const std::string& text) { feed.Fail("user driver: " + text); });
     driver.SetFeed(&feed);
     if (trm::RunRegisteredCommand(u"edit", {u"object", u"last"}) != S_OK)
         feed.Fail("the route was not edited");
     if (feed.WholeCommits() > 0)
         feed.Fail(std::to_string(feed.WholeCommits()) + " commits diffed the whole route");
-    gpTmDocManager->closeDocument(document);
-    PipeModuleUnInit();
-    trm::SetUserDriver(nullptr);
-    unsetenv("TRM_SETTINGS_DIR");
-    std::filesystem::remove_all(settings);
+    driver.SetFeed(nullptr);
+    driver.SetFailureHandler(nullptr);
 }
 BENCHMARK(ScaleWizardEdit)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
