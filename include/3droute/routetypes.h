@@ -486,6 +486,11 @@ struct CompassState {
     CompassState(const CompassState& source) { *this = source; }
     CompassState& operator=(const CompassState& source);
 
+    // Whether `other` restores exactly this state: every value a copy takes equal (the frame
+    // display's angles are no part of a copy), and a geometry held equal only when it is none,
+    // a point or a line of the same ends; a state told apart wrongly is merely kept twice.
+    bool SameAs(const CompassState& other) const;
+
     // The option bytes that show the axes of all points and the dimensions of all segments.
     bool ShowsPointAxes() const { return options[3] != 0; }
     bool ShowsSegmentDimensions() const { return options[4] != 0; }
@@ -510,11 +515,21 @@ struct CompassState {
     double value = 0.0;
 };
 
+// The step being made: the edit state and the route's change count it started from.
 struct CompassChange {
     ROUTE_TRMMEM_OPERATORS
 
     CompassState before;
-    CompassState after;
+    INT countBefore = -1;
+};
+
+// A step of the edit history as it is kept: its states by their places in the history's list of
+// states, where a step's state after shares the place of the next step's state before when the
+// two are the same, and a step that changed nothing keeps one state. A route drawn point by point
+// keeps thousands of steps, and two whole states apiece took a kilobyte a step.
+struct CompassStep {
+    INT before = -1;
+    INT after = -1;
     INT countBefore = -1;
     INT countAfter = -1;
 };
@@ -648,8 +663,12 @@ public:
 
     // Appends a default record and returns it.
     T& AddNew() {
-        if (m_size == Capacity(m_blocks.GetSize()))
+        if (m_size == Capacity(m_blocks.GetSize())) {
+            // The blocks' list grows two at a time: a step's list has one or two blocks, and
+            // room for the array's usual ten took more than the records of a step.
+            m_blocks.SetSize(m_blocks.GetSize(), 2);
             m_blocks.Add(TakeBlock(m_blocks.GetSize()));
+        }
         T* slot = &ElementAt(m_size++);
         TrmConstructElements(slot, 1);
         return *slot;

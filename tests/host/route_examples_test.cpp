@@ -730,6 +730,17 @@ TEST_F(RouteExampleSession, AHundredStepsUndoneAndRedoneGiveBackTheRouteDrawn) {
     for (int i = 0; i < kPoints; ++i)
         EXPECT_TRUE(HasLine(lines, corner(i), corner(i + 1))) << i;
 
+    // The same staircase drawn without walking back and forth commits the same lines.
+    NewProcess();
+    std::vector<TmDrawnItem> straight;
+    ASSERT_EQ(PlayText(Staircase(kPoints, ""), trm::kInventorHost, "straight.trmdoc",
+                       [&](ITmDocument& document) { straight = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(straight.size(), lines.size());
+    for (const TmDrawnItem& line : straight)
+        EXPECT_TRUE(HasLine(lines, line.points[0], line.points[1]));
+
     NewProcess();
     m_language = trm::host::Language::Russian;
     std::vector<TmDrawnItem> reopened;

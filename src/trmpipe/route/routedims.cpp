@@ -266,8 +266,13 @@ bool TmRouteManager::BuildDimensionLabel(RouteDimension& dimension) {
 bool TmRouteManager::RegisterDimension(const RouteDimension& dimension, const RouteDimensionKey& key) {
     dimensions.SetAt(key, dimension);
     for (const INT element : {key.k0, key.k1, key.k2}) {
-        if (element != -1)
-            segmentDimensions[element].Add(key);
+        if (element == -1)
+            continue;
+        // An element takes part in a few dimensions: its list grows two at a time, not by the
+        // array's usual ten, which a route of thousands of corners kept empty for each element.
+        TrmArray<RouteDimensionKey>& keys = segmentDimensions[element];
+        keys.SetSize(keys.GetSize(), 2);
+        keys.Add(key);
     }
     return true;
 }

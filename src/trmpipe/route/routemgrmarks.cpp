@@ -3,6 +3,8 @@
 // from the route display settings.
 #include "routemgr.h"
 
+#include <limits>
+
 #include "pipeoptions.h"
 
 namespace {
@@ -20,6 +22,21 @@ constexpr double kMarkerRadius = 15.0;
 
 bool Holds(const TrmArray<UINT>& categories, UINT code) {
     return categories.Contains(code);
+}
+
+// The lock glyph's text at `position`: its character and style name are one buffer for every
+// glyph, which a copy shares. Every point and line of a route carries a glyph, shown or not.
+// The height is one no text has, so that the height setter takes any height given exactly.
+trmText LockGlyphText(const TmGePoint3d& position, const TmGeVector3d& direction, double height) {
+    static const trmText glyph(kLockGlyph, kRoutingTextStyle, TmGePoint3d(), TmGeVector3d(1.0, 0.0, 0.0),
+                               std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0);
+    trmText text = glyph;
+    text.SetPosition(position);
+    text.SetDirection(direction);
+    text.SetHeight(height);
+    // A text made whole is no changed one.
+    text.SetState(glyph.State());
+    return text;
 }
 
 }  // namespace
@@ -71,7 +88,7 @@ trmGeomEntArray TmRouteManager::LockGlyphShape(const TmRouteObject& element) con
         position = *point;
     }
     trmGeomEnt glyph;
-    glyph.SetText(trmText(kLockGlyph, kRoutingTextStyle, position, direction, RouteLabelHeight(), 0.0, 0.0));
+    glyph.SetText(LockGlyphText(position, direction, RouteLabelHeight()));
     trmGeomEntArray shape;
     shape.Add(glyph);
     shape.setColor(RouteElementColour(element.flags));

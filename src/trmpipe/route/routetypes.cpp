@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -350,6 +351,44 @@ CompassState& CompassState::operator=(const CompassState& source) {
     std::copy(std::begin(source.options), std::end(source.options), std::begin(options));
     value = source.value;
     return *this;
+}
+
+namespace {
+
+bool SameGeometry(const trmGeomEnt& a, const trmGeomEnt& b) {
+    if (a.kind != b.kind || a.color != b.color || a.drawStyle != b.drawStyle || a.lineWeight != b.lineWeight ||
+        a.properties.GetSize() != 0 || b.properties.GetSize() != 0)
+        return false;
+    if (a.kind == kTrmGeomNone)
+        return true;
+    if (const TmGePoint3d* point = a.AsPointOrVector())
+        return *point == *b.AsPointOrVector();
+    const TmGeLineSeg3d* line = a.AsLineSeg();
+    const TmGeLineSeg3d* other = b.AsLineSeg();
+    return line && other && line->startPoint() == other->startPoint() && line->endPoint() == other->endPoint();
+}
+
+bool SameFrame(const FrameDisplaySettings& a, const FrameDisplaySettings& b) {
+    return a.enabled == b.enabled && a.showText == b.showText && a.snap == b.snap && a.color == b.color &&
+           a.diameter == b.diameter && a.tickStep == b.tickStep && a.tickRadius == b.tickRadius &&
+           a.origin == b.origin && a.normal == b.normal && a.refDirection == b.refDirection;
+}
+
+bool SameKey(const RouteDimensionKey& a, const RouteDimensionKey& b) {
+    return a.k0 == b.k0 && a.k1 == b.k1 && a.k2 == b.k2;
+}
+
+}  // namespace
+
+bool CompassState::SameAs(const CompassState& other) const {
+    return mode == other.mode && nextMode == other.nextMode && state2 == other.state2 && state3 == other.state3 &&
+           direction == other.direction && axisX == other.axisX && axisY == other.axisY && axisZ == other.axisZ &&
+           origin == other.origin && trackPoint == other.trackPoint && SameGeometry(geometry0, other.geometry0) &&
+           SameGeometry(geometry1, other.geometry1) &&
+           std::equal(std::begin(currentIds), std::end(currentIds), std::begin(other.currentIds)) &&
+           SameKey(selection, other.selection) && SameKey(previousSelection, other.previousSelection) &&
+           SameFrame(frameDisplay, other.frameDisplay) &&
+           std::equal(std::begin(options), std::end(options), std::begin(other.options)) && value == other.value;
 }
 
 RouteDimension& RouteDimension::operator=(const RouteDimension& source) {

@@ -459,6 +459,8 @@ public:
     // Edit history.
     INT GetHistoryCount();
     INT GetHistoryPosition();
+    // The edit states the history keeps for its steps.
+    INT GetHistoryStateCount() const { return m_historyStates.GetSize(); }
     bool BeginEdit();
     bool CommitEdit();
     bool CancelEdit();
@@ -589,6 +591,10 @@ private:
     void ResetPendingStep();
     void NoteShownSwitches();
     bool ReplayEntry(INT index, bool undo);
+    // The place of `state` in the history's states: the last one kept when it is the same.
+    INT KeepHistoryState(const CompassState& state);
+    // Drops the steps from `position` on, and the states only they kept.
+    void DropStepsFrom(INT position);
     bool FinishStep(bool ok);
     void ClearCurrentPointIf(INT pointId);
     bool TakeCurrentFromRoute();
@@ -843,7 +849,8 @@ private:
     BYTE m_hoverTooltips = 0;
 
     // Edit history.
-    TrmArray<CompassChange> m_history;
+    TrmArray<CompassStep> m_history;
+    TrmArray<CompassState> m_historyStates;
     INT m_historyPosition = 0;
     CompassChange m_pendingStep;
     BYTE m_stepOpen = 0;

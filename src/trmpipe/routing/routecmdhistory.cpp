@@ -28,6 +28,14 @@ bool Contains(const TrmArray<INT>& ids, INT id) {
     return false;
 }
 
+// The room of a history list grows by half of what it holds, however much that is: the division
+// of a long run commits a step a cut, and a room grown by the array's capped step copied every
+// step made before at each of thousands of cuts.
+template <class T>
+void GrowByHalf(TrmArray<T>& list) {
+    list.SetSize(list.GetSize(), std::max<INT_PTR>(list.GetSize() / 2, 16));
+}
+
 }  // namespace
 
 // Every operation of the history works only while the wizard window is shown.
@@ -71,22 +79,37 @@ bool trmCmdPiping::BeginEdit() {
     return true;
 }
 
+INT trmCmdPiping::KeepHistoryState(const CompassState& state) {
+    const INT last = m_historyStates.GetSize() - 1;
+    if (last >= 0 && m_historyStates.ElementAt(last).SameAs(state))
+        return last;
+    GrowByHalf(m_historyStates);
+    return static_cast<INT>(m_historyStates.Add(state));
+}
+
+// The steps keep their states in the order they were made, so the states of the steps left end
+// at the last one's state after.
+void trmCmdPiping::DropStepsFrom(INT position) {
+    m_history.SetSize(position);
+    m_historyStates.SetSize(position > 0 ? m_history.ElementAt(position - 1).after + 1 : 0);
+}
+
 // Every commit appends an entry, also one of a step that changed nothing; a commit after an
 // Undo drops the undone entries.
 bool trmCmdPiping::CommitEdit() {
     if (!WizardShown() || !m_stepOpen)
         return false;
     m_route.CommitEdit();
-    m_pendingStep.after = m_editState;
-    m_pendingStep.countAfter = m_route.GetHistoryIndex();
     if (m_history.GetSize() > m_historyPosition)
-        m_history.SetSize(m_historyPosition);
+        DropStepsFrom(m_historyPosition);
     ++m_historyPosition;
-    // The room grows by half of what it holds, however much that is: the division of a long run
-    // commits a step a cut, and a room grown by the array's capped step copied every step made
-    // before at each of thousands of cuts.
-    m_history.SetSize(m_history.GetSize(), std::max<INT_PTR>(m_history.GetSize() / 2, 16));
-    m_history.Add(m_pendingStep);
+    CompassStep step;
+    step.before = KeepHistoryState(m_pendingStep.before);
+    step.after = KeepHistoryState(m_editState);
+    step.countBefore = m_pendingStep.countBefore;
+    step.countAfter = m_route.GetHistoryIndex();
+    GrowByHalf(m_history);
+    m_history.Add(step);
     ResetPendingStep();
     m_stepOpen = 0;
     RefreshHistoryButtons();
@@ -112,8 +135,8 @@ bool trmCmdPiping::ReplayEntry(INT index, bool undo) {
     NoteShownSwitches();
     if (m_stepOpen)
         CancelEdit();
-    const CompassChange& entry = m_history.ElementAt(index);
-    m_editState = undo ? entry.before : entry.after;
+    const CompassStep& entry = m_history.ElementAt(index);
+    m_editState = m_historyStates.ElementAt(undo ? entry.before : entry.after);
     m_replaying = 1;
     if (entry.countBefore != entry.countAfter) {
         if (undo)
@@ -144,6 +167,7 @@ bool trmCmdPiping::ClearEditHistory() {
     if (!WizardShown())
         return false;
     m_history.RemoveAll();
+    m_historyStates.RemoveAll();
     m_historyPosition = 0;
     m_stepOpen = 0;
     m_replaying = 0;

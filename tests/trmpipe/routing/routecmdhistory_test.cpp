@@ -66,6 +66,43 @@ TEST_F(PipingHistoryTest, ACommitAfterUndoDropsTheUndoneSteps) {
     EXPECT_FALSE(Command().Redo());
 }
 
+// A step's state after is the next one's state before: the history keeps it once, and a step that
+// changed nothing keeps no state of its own. Undo and redo still give each state back, and a
+// step made after an undo drops the states only the undone steps kept.
+TEST_F(PipingHistoryTest, StepsShareTheStatesTheyMeetAtAndUndoGivesEachBack) {
+    BuildCorner();
+    const auto frameAt = [&](double x) {
+        return Command().SetCompassFrame(TmGePoint3d(x, 0, 0), TmGeVector3d(1, 0, 0), TmGeVector3d(0, 1, 0),
+                                         TmGeVector3d(0, 0, 1));
+    };
+    constexpr int kFrames = 6;
+    for (int i = 1; i <= kFrames; ++i) {
+        ASSERT_TRUE(frameAt(i));
+        ASSERT_TRUE(Command().BeginEdit());
+        ASSERT_TRUE(Command().CommitEdit());
+    }
+    EXPECT_EQ(Command().GetHistoryCount(), 2 * kFrames);
+    EXPECT_EQ(Command().GetHistoryStateCount(), kFrames + 1);
+
+    for (int i = kFrames; i >= 1; --i) {
+        ASSERT_TRUE(Command().Undo());
+        ASSERT_TRUE(Command().Undo());
+        EXPECT_TRUE(State().origin.isEqualTo(TmGePoint3d(i - 1, 0, 0))) << i;
+    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Command().Redo());
+    EXPECT_TRUE(State().origin.isEqualTo(TmGePoint3d(2, 0, 0)));
+
+    ASSERT_TRUE(frameAt(9));
+    EXPECT_EQ(Command().GetHistoryCount(), 4);
+    EXPECT_EQ(Command().GetHistoryStateCount(), 4);
+    ASSERT_TRUE(Command().Undo());
+    EXPECT_TRUE(State().origin.isEqualTo(TmGePoint3d(2, 0, 0)));
+    ASSERT_TRUE(Command().Redo());
+    EXPECT_TRUE(State().origin.isEqualTo(TmGePoint3d(9, 0, 0)));
+    EXPECT_FALSE(Command().Redo());
+}
+
 TEST_F(PipingHistoryTest, NothingWorksWhileTheWizardIsHidden) {
     const Corner c = BuildCorner();
     Command().SetBendRadius(20.0);
