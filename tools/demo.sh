@@ -340,7 +340,7 @@ describe_output() {
         pipe3descape.trmdoc) what="two angles alone: the pipe drawn between them was given up with Escape" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         pipechains.trmdoc) what="two 2D pipes joined to ports off the drawing's plane by their end chains" ;;
-        pipechainsmove.trmdoc) what="a free copy of the pipe joined to the raised port, lifted off the plane by a move" ;;
+        pipechainsmove.trmdoc) what="the raised-port pipes' document as it was: the free copy's moves off the drawing's plane were refused" ;;
         pipeucs.trmdoc) what="a 3D pipe drawn along a working frame taken from a face and a line" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
@@ -356,6 +356,8 @@ describe_output() {
         pipejoined3d.trmdoc) what="a 3D pipe joined to an angle, opened again: it followed the angle's move, which was undone" ;;
         pipebendaxis.trmdoc) what="two 2D pipes whose bending data give the bend radii at their axes, before and after a reopen" ;;
         pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
+        pipejoinedotherhost_dwg.trmdoc) what="the DWG-type host's joined pipe document as it was: its angle's move on an Inventor-type host refused" ;;
+        pipejoinedotherhost_inv.trmdoc) what="the Inventor-type host's joined pipe document as it was: its angle's move on a DWG-type host refused" ;;
         pipeotherhost_inv.trmdoc) what="the Inventor-type host's pipe document opened on a DWG-type host, saved as it was read" ;;
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
@@ -1231,8 +1233,8 @@ db.commit()' "$dir/templatedb/platform.db"
         "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
     # A free copy of the pipe joined to the raised port moved off the plane, on a copy of the document.
     cp "$dir/pipechains.trmdoc" "$dir/pipechainsmove.trmdoc"
-    demo_step dwg pipechainsmove.trmdoc pipechainsmove.trms \
-        "a free copy of the pipe joined to the raised port lifted off the plane by the host's move: its path built anew, its rPipeLen and drawing with it, and the undo taking all back"
+    demo_refused dwg pipechainsmove.trmdoc pipechainsmove.trms \
+        "a free copy of the pipe joined to the raised port: moved or copied off the drawing's plane, refused in words and kept as it was; moved within the plane and undone"
     demo_step inventor pipeucs.trmdoc pipeucs.trms \
         "the working frame of both 3D pipe dialogs taken from an angle's port face and a port axis in it, a line out of the face refused"
     demo_step inventor pipetyped3d.trmdoc pipetyped3d.trms \
@@ -1274,6 +1276,13 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipetyped3d.trmdoc" "$dir/pipeotherhost_inv.trmdoc"
     demo_step dwg pipeotherhost_inv.trmdoc pipeotherhost.trms \
         "a pipe drawn on an Inventor-type host opened on a DWG-type one: the same, and the pipe keeps its length"
+    # A part joined to a pipe of the other kind of host, moved there: copies of the joined documents.
+    cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedotherhost_dwg.trmdoc"
+    demo_refused inventor pipejoinedotherhost_dwg.trmdoc pipejoinedotherhost.trms \
+        "the angle of a pipe drawn on a DWG-type host moved on an Inventor-type one: refused in words naming the pipe, nothing moves"
+    cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoinedotherhost_inv.trmdoc"
+    demo_refused dwg pipejoinedotherhost_inv.trmdoc pipejoinedotherhost.trms \
+        "the angle of a pipe drawn on an Inventor-type host moved on a DWG-type one: refused in words naming the pipe, nothing moves"
     demo_step inventor cuttingin.trmdoc cuttingin.trms \
         "a tube cutting-in tried on a weld-joint route with its tool and from a point's menu: no host service cuts it in, the document lists the same objects before and after"
     demo_step dwg pipeoptions.trmdoc pipeoptions.trms \

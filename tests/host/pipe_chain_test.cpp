@@ -100,21 +100,25 @@ TEST_F(ExampleSession, PipesReachARaisedAndAnUprightPortByTheirEndChains) {
     PlayNextSteps("command move 1 0,30,0\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
 }
 
-// A free copy of the pipe joined to the raised port, moved by the host off the drawing's plane: its
-// redraw builds its path anew, and its rPipeLen, its end and its drawing follow the path it stores
-// (the check after every command compares them); the undo takes all back, and the document opened
-// again and by the other kind of host is whole.
-TEST_F(ExampleSession, APipeMovedOffThePlaneKeepsItsLengthAndDrawingWithItsPath) {
+// A free copy of the pipe joined to the raised port, moved by the host off the drawing's plane:
+// the move is refused in words and the copy keeps its path, its rPipeLen and its drawing (the
+// check after every command compares them); moved within the plane it is taken, and the undo,
+// the document opened again and by the other kind of host are whole.
+TEST_F(ExampleSession, APipeMovedOffThePlaneIsRefusedAndKeepsItsLengthAndDrawing) {
     ASSERT_EQ(Play("pipechains.trms", trm::kDwgHost, "pipechains.trmdoc"), trm::host::kExitOk) << m_err.str();
-    double length = 0;
+    std::vector<double> lengths;
     ASSERT_EQ(Play("pipechainsmove.trms", trm::kDwgHost, "pipechains.trmdoc",
                    [&](ITmDocument& document) {
-                       length = Number(*PartsNamed(document, u"Pipe with external cone").back(), u"rPipeLen");
+                       lengths.clear();
+                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"Pipe with external cone"))
+                           lengths.push_back(Number(*pipe, u"rPipeLen"));
                    }),
-              trm::host::kExitOk)
+              trm::host::kExitFailed)
         << m_err.str();
-    EXPECT_NEAR(length, 1330.32, 0.01) << "the path built anew, longer than the 1014.02 before";
-    PlayNextSteps("command move 5 0,0,-50\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
+    EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+    ASSERT_EQ(lengths.size(), 3u);
+    EXPECT_NEAR(lengths.back(), 1014.02, 0.01) << "the copy keeps the path it was copied with";
+    PlayNextSteps("command copy 2 0,-300,0\ncommand move 5 10,0.5,0\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
 }
 
 // "Change UCS" in both 3D pipe dialogs: the plane is an angle's port face, the line one of its

@@ -787,6 +787,150 @@ TEST_F(ExampleSession, AJoinedPipeMovedAloneIsRefusedInWordsAndKeepsItsPlace) {
     }
 }
 
+// How many lines the context said that hold `part`.
+size_t SaidCount(const std::string& part) {
+    const Strings said = trm::EventsOf("context");
+    return static_cast<size_t>(std::count_if(said.begin(), said.end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    }));
+}
+
+// The part a pipe is joined to, opened by the other kind of host than the one that drew the pipe:
+// that host cannot refit the pipe's path (a drawing-plane path and 3D corners are kept apart), so
+// the part's move is refused in words naming the part and the pipe, and nothing moves; the pipe
+// once took a wrong length there (DWG-type pipe) or was said not to follow while the part moved
+// (Inventor-type pipe). Opened again by the host that drew it, the move takes the pipe along.
+TEST_F(ExampleSession, APartWhosePipeTheOtherHostDrewKeepsItsPlaceThereInWords) {
+    const struct {
+        trm::HostIdentity drawnOn, movedOn;
+        trm::host::Language language;
+        const char* drawn;
+        const char* said;
+    } cases[] = {
+        {trm::kDwgHost, trm::kInventorHost, trm::host::Language::English, "pipejoined.trms",
+         "2ExtCone 1 keeps its place: pipe 2 is joined to it, and that pipe's path was stored by the other kind"},
+        {trm::kInventorHost, trm::kDwgHost, trm::host::Language::English, "pipejoined3d.trms",
+         "2ExtCone 1 keeps its place: pipe 3 is joined to it"},
+        {trm::kDwgHost, trm::kInventorHost, trm::host::Language::Russian, "pipejoined.trms",
+         "Деталь «2ExtCone» 1 остаётся на месте: к ней присоединена труба 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string document = "otherhostmove" + std::to_string(&c - cases) + ".trmdoc";
+        double length = -1;
+        TmGePoint3d port;
+        const auto look = [&](ITmDocument& document) {
+            const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+            const auto angles = PartsNamed(document, u"2ExtCone");
+            ASSERT_FALSE(pipes.empty());
+            ASSERT_FALSE(angles.empty());
+            length = Number(*pipes[0], u"rPipeLen");
+            port = angles[0]->origin;
+        };
+        NewProcess();
+        ASSERT_EQ(Play(c.drawn, c.drawnOn, document, look), trm::host::kExitOk) << m_err.str();
+        const double drawn = length;
+        const TmGePoint3d placed = port;
+        NewProcess();
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/pipejoinedotherhost.trms\"\n", c.movedOn,
+                           document, look, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        EXPECT_EQ(SaidCount(c.said), 1u);
+        EXPECT_EQ(SaidCount("Cannot reset"), 0u);
+        EXPECT_NEAR(length, drawn, 1e-9);
+        EXPECT_TRUE(port.isEqualTo(placed)) << port.x << "," << port.y << "," << port.z;
+        NewProcess();
+        ASSERT_EQ(PlayText("command move 1 0,40,0\n", c.drawnOn, document, look), trm::host::kExitOk) << m_err.str();
+        EXPECT_GT(std::fabs(length - drawn), 1);
+        PlayNextSteps("command undo\n", c.drawnOn, document);
+    }
+}
+
+// A pipe on a DWG-type host lies in the drawing's plane, its path kept as a plan there: a move
+// off the plane built its end chains anew, and the move back gave another pipe (a longer one with
+// a broken first bend). A move or a copy off the plane is refused in words naming the pipe and
+// the height, in either language; the pipe keeps its path, its length and its drawing (the check
+// after every command compares them), and a move within the plane is taken and undone.
+TEST_F(ExampleSession, APipeMovedOrCopiedOffTheDrawingsPlaneIsRefusedInWords) {
+    const struct {
+        const char* step;
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {"command move 5 0,0,50\n", trm::host::Language::English,
+         "Pipe with external cone 5 keeps its place: a pipe drawn on this kind of host lies in the drawing's plane, "
+         "and a move by 50 along Z"},
+        {"command copy 5 10,100,100\n", trm::host::Language::English,
+         "The copy of Pipe with external cone is not made: a pipe drawn on this kind of host lies in the drawing's "
+         "plane, and a copy by 100 along Z"},
+        {"command move 5 0,0,-25\n", trm::host::Language::Russian,
+         "Труба «Pipe with external cone» 5 остаётся на месте"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string document = "offplane" + std::to_string(&c - cases) + ".trmdoc";
+        std::vector<double> lengths;
+        const auto look = [&](ITmDocument& document) {
+            lengths.clear();
+            for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone"))
+                lengths.push_back(Number(*pipe, u"rPipeLen"));
+        };
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document, look), trm::host::kExitOk) << m_err.str();
+        const std::vector<double> drawn = lengths;
+        NewProcess();
+        EXPECT_EQ(PlayText(std::string(c.step) + "answer * ok\n", trm::kDwgHost, document, look, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        EXPECT_EQ(SaidCount(c.said), 1u);
+        EXPECT_EQ(lengths, drawn) << "no pipe was added or changed";
+        NewProcess();
+        PlayNextSteps("command move 5 0,40,0\ncommand move 5 0,-40,0\ncommand undo\n", trm::kDwgHost, document);
+    }
+}
+
+// Steps after which a 2D pipe's drawing was not its path any more (the check after every command
+// compares them), each on the document pipejoined.trms leaves: a wall typed in the property grid
+// (a cone's length follows the wall, and the pipe was not drawn again); a copy of the joined pipe
+// edited in its 2D dialog (the copy, whose joins are dropped, lost the cone its record names at
+// its end, and the dialog drew it without); the dialog left by neither of its buttons (its last
+// step stayed drawn); a node cutting a straight pipe moved off the plane, which neither straight
+// joined to it can follow (refused in words, nothing moves; the move once went through with
+// "Cannot reset pipe's path" said and one straight drawn where its path was not). The next step is the undo, and the
+// document opened again and by the other kind of host.
+TEST_F(ExampleSession, A2dPipeStaysDrawnAsItsPathAfterAWallACopysEditAndAnUnansweredDialog) {
+    const struct {
+        const char* steps;
+        int exit;
+        const char* said;
+    } cases[] = {
+        {"property 2 \"rW\" \"3\"\n", trm::host::kExitOk, nullptr},
+        {"command copy 2 0,-300,0\nedit object 6\ndialog 1090\n  focus 1095\n  set 1095 \"100\"\n  click ok\nend\n",
+         trm::host::kExitOk, nullptr},
+        {"edit object 5\ndialog 1090\n  focus 1095\n  set 1095 \"150\"\n  key enter\nend\n", trm::host::kExitFailed,
+         "its block (line 2) is played out"},
+        {"command pipe\npick -400,-400,0\npick -300,-400,0\ntype \"400\"\nenter\ncommand inshnode\n"
+         "pick object last -200,-400,0\ndialog 100\n  click ok\nend\nmenu \"2ExtCone\"\nesc\nanswer 57714 no\n"
+         "command move 7 0,0.5,-25\nanswer * ok\n",
+         trm::host::kExitFailed, "2ExtCone 7 keeps its place: pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const std::string document = "drawnaspath" + std::to_string(&c - cases) + ".trmdoc";
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document), trm::host::kExitOk) << m_err.str();
+        NewProcess();
+        EXPECT_EQ(PlayText(c.steps, trm::kDwgHost, document), c.exit) << m_err.str();
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        if (c.said) {
+            EXPECT_TRUE(m_err.str().find(c.said) != std::string::npos || SaidCount(c.said) == 1) << m_err.str();
+        }
+        if (c.exit == trm::host::kExitOk)
+            PlayNextSteps("command undo\n", trm::kDwgHost, document);
+    }
+}
+
 // A copy of a joined pipe lies off the port the pipe is joined at: it is a pipe of its own, free
 // at both ends, as the saved document reads it back. The angle's move then takes the pipe along
 // and leaves the copy where it is, in the session that copied it and after a reopen (opened by

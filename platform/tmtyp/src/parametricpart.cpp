@@ -17,6 +17,7 @@
 #include "tmtyp/notificator.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/partscript.h"
+#include "tmtyp/parttransform.h"
 #include "tmtyp/stream.h"
 #include "blockread.h"
 #include "partsketch.h"
@@ -575,13 +576,12 @@ public:
 
     HRESULT TransformBy(const TmGeMatrix3d& matrix) override {
         Log("transformBy");
-        // A part in a document asks its behaviour first: a plug-in keeps in place a part that an
-        // object of its own places, and has said why.
-        if (platformPart()) {
-            const HRESULT asked = RunBehaviour(u"Transform", nullptr);
-            if (FAILED(asked))
-                return asked;
-        }
+        // The behaviour is asked first, with the move: a plug-in keeps in place a part that an
+        // object of its own places, or that the move would break, and has said why. A copy not
+        // yet in a document is asked too.
+        TmParamList move = trm::TransformList(matrix);
+        if (const HRESULT asked = RunBehaviour(u"Transform", &move); FAILED(asked))
+            return asked;
         origin.transformBy(matrix);
         xAxis.transformBy(matrix);
         yAxis.transformBy(matrix);
@@ -674,6 +674,8 @@ public:
         if (answer == kTmPropertyNotTaken)
             return answer;
         parameters.SetItem(property, item);
+        // Taken: the behaviour draws the part again from what it now holds.
+        RunBehaviour(u"ParametersSet", &asked);
         return S_OK;
     }
 
@@ -1079,6 +1081,34 @@ const bool gRegistered = [] {
 }  // namespace
 
 namespace trm {
+
+// The matrix's first three rows, one number each ("rMove0" .. "rMove11"): the last row of a move
+// is always 0 0 0 1.
+TmParamList TransformList(const TmGeMatrix3d& matrix) {
+    TmParamList list;
+    for (INT i = 0; i < 12; ++i) {
+        TmParamItem item;
+        TrmStringW name;
+        name.Format(u"rMove%d", i);
+        item.SetName(name);
+        item.SetDouble(matrix.entry[i / 4][i % 4]);
+        list.Add(item);
+    }
+    return list;
+}
+
+bool TransformOf(const TmParamList* list, TmGeMatrix3d& matrix) {
+    matrix = TmGeMatrix3d();
+    for (INT i = 0; list && i < 12; ++i) {
+        TmParamItem item;
+        TrmStringW name;
+        name.Format(u"rMove%d", i);
+        if (!list->Find(name.GetString(), item) || item.kind != kTmParamNumber)
+            return false;
+        matrix.entry[i / 4][i % 4] = item.number;
+    }
+    return list != nullptr;
+}
 
 void RegisterPartBehaviour(LPCWSTR name, TmPartBehaviour behaviour) {
     if (name)

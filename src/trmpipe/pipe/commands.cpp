@@ -2,6 +2,8 @@
 // of its path, rebuild its drawing, and ask for an internal-cone kit.
 #include "commands.h"
 
+#include <cmath>
+
 #include "pipedialogs.h"
 #include "pipestartup.h"
 #include "pipetools.h"
@@ -14,14 +16,15 @@ namespace {
 
 constexpr double kFailedResetDisplayFactor = 0.01;
 constexpr INT kGripHighlightCount = 5;
+// Heights agree to a ten-thousandth of a millimetre, as the path record keeps its points.
+constexpr double kSameHeight = 1e-4;
 
 KitChooserRunner gKitChooser = nullptr;
 
-// The pipe object of the call in a fresh toolkit, its coordinate system set up and its
-// parameters read. E_POINTER when the object is no part.
-HRESULT OpenPipe(const trmWorkID& id, TObjPtr<CManipulationTools>& tools, double dn = 0, double coneD = 0,
-                 double wall = 0) {
-    PipePart part(gpTmObjManager->getObject(id));
+// The pipe part in a fresh toolkit, its coordinate system set up and its parameters read.
+// E_POINTER when the object is no part.
+HRESULT OpenPipePart(PipePart part, TObjPtr<CManipulationTools>& tools, double dn = 0, double coneD = 0,
+                     double wall = 0) {
     if (!part)
         return E_POINTER;
     CManipulationTools* made = new CManipulationTools(part);
@@ -33,6 +36,11 @@ HRESULT OpenPipe(const trmWorkID& id, TObjPtr<CManipulationTools>& tools, double
     if (FAILED(loaded))
         ERRRET(loaded);
     return S_OK;
+}
+
+HRESULT OpenPipe(const trmWorkID& id, TObjPtr<CManipulationTools>& tools, double dn = 0, double coneD = 0,
+                 double wall = 0) {
+    return OpenPipePart(PipePart(gpTmObjManager->getObject(id)), tools, dn, coneD, wall);
 }
 
 // A pipe whose diameter no pipe can have, or whose wall its record cannot keep (a damaged
@@ -92,37 +100,161 @@ bool EndIsLinked(const trmWorkID& id, INT which) {
     return !IsNullObjectId(links.GetData()[which - 1]);
 }
 
-}  // namespace
+// Where a joined end of a pipe is to go (1 its start, 2 its end) and the sizes it is refitted
+// with (0: the pipe's own).
+struct EndPlace {
+    INT which = 0;
+    TmGePoint3d point;
+    TmGeVector3d direction;
+    double dn = 0, coneD = 0, wall = 0;
+};
 
-int PipeResetPathEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {
-    if (!objectId || IsNullObjectId(*objectId) || *count < 3)
-        return 0;
-    if (!IsPart(*objectId))
-        return E_POINTER;
-    TmParamItem* item = *items;
-    const INT which = static_cast<INT>(item[0].number);
-    if ((which != 1 && which != 2) || !HasExData(*objectId) || !EndIsLinked(*objectId, which))
-        return 0;
-    const TmGePoint3d point = item[1].point;
-    const TmGeVector3d direction = item[2].vector.normal(gPipeFineTol);
+// Refits the pipe's path to the end's new place; its end, its length and (on a DWG-type host)
+// its drawing are then taken from the path as stored, as a later reader of the pipe takes them.
+// A path the other kind of host stored is not this host's to refit: nothing is done (0).
+// -1 when the path cannot be refitted, said to the person when `tell`.
+int ResetEnd(ITmIfaceEB98CA4F& part, const EndPlace& place, bool tell) {
     TObjPtr<CManipulationTools> tools;
-    HRESULT result = OpenPipe(*objectId, tools, ItemNumber(item, *count, 3), ItemNumber(item, *count, 4),
-                              ItemNumber(item, *count, 5));
+    HRESULT result = OpenPipePart(PipePart(&part), tools, place.dn, place.coneD, place.wall);
     if (FAILED(result))
         return result;
-    if (!EditableVersion(*tools))
+    if (!EditableVersion(*tools) || StoredByOtherHostKind(tools->m_Version))
         return 0;
-    result = tools->RebuildPath(which, point, direction);
+    result = tools->RebuildPath(place.which, place.point, place.direction);
     if (FAILED(result)) {
+        if (!tell)
+            return -1;
         SetFailedDisplayFactor(*tools);
         TrmStringW text;
         LoadResString(text, IDS_CANNOT_RESET_PATH);
         gpTmContext->showMessage(text);
         return -1;
     }
-    if (IsDwgHost())
-        tools->BuildGraphics(0);
-    return HandledOr(tools->StoreEndAndLength());
+    result = tools->StoreEndAndLength();
+    if (FAILED(result) || !IsDwgHost())
+        return HandledOr(result);
+    result = OpenPipePart(PipePart(&part), tools);
+    if (SUCCEEDED(result))
+        result = tools->ReadPath();
+    if (SUCCEEDED(result))
+        result = tools->BuildGraphics(0);
+    return HandledOr(result);
+}
+
+// Why the pipe's end joined to a part cannot follow the part's move (a resource string), or 0
+// when it can: the end is refitted on a copy of the pipe outside the document.
+UINT JoinedEndRefusal(ITmIfaceEB98CA4F& pipe, INT which, const TmGeMatrix3d& move) {
+    TmParamItem point, direction;
+    if (!pipe.parameters.Find(which == 1 ? u"pntStart" : u"pntEnd", point) ||
+        !pipe.parameters.Find(which == 1 ? u"vecStart" : u"vecEnd", direction))
+        return 0;
+    const TComPtr<ITmObject> made = PipeCopyOutside(pipe);
+    auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
+    TObjPtr<CManipulationTools> tools;
+    if (!copy || FAILED(OpenPipePart(PipePart(copy), tools)))
+        return 0;
+    if (StoredByOtherHostKind(tools->m_Version))
+        return IDS_JOINED_PIPE_OTHER_HOST;
+    tools.Release();
+    EndPlace place;
+    place.which = which;
+    place.point = point.point;
+    place.point.transformBy(move);
+    place.direction = direction.vector;
+    place.direction.transformBy(move);
+    place.direction = place.direction.normal(gPipeFineTol);
+    return ResetEnd(*copy, place, false) < 0 ? IDS_JOINED_PIPE_CANNOT_FOLLOW : 0;
+}
+
+INT ObjectNumber(const ITmObject& object) {
+    const TmObjectPart* own = object.platformPart();
+    return own ? own->number() : 0;
+}
+
+}  // namespace
+
+TComPtr<ITmObject> PipeCopyOutside(ITmIfaceEB98CA4F& part) {
+    TComPtr<ITmObject> made = gpTmObjManager->createObject(CLSID_TmParametricPart);
+    auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
+    TObjPtr<ITrmStream> stream;
+    if (!copy || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(part.Save(stream)))
+        return {};
+    stream->seek(0, kTrmSeekStart);
+    return SUCCEEDED(copy->Load(stream)) ? made : TComPtr<ITmObject>();
+}
+
+HRESULT KeepPartWherePipesCannotFollow(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move) {
+    const TmObjectPart* own = part.platformPart();
+    if (!own)
+        return S_FALSE;
+    const trmWorkIDArray dependents = own->dependents();
+    for (INT i = 0; i < dependents.GetSize(); ++i) {
+        auto* pipe = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(dependents.GetAt(i)));
+        if (!pipe || pipe->exData.GetSize() == 0)
+            continue;
+        for (INT which = 1; which <= 2 && which <= pipe->links.GetSize(); ++which) {
+            if (!(pipe->links.GetData()[which - 1] == part.getWorkID()))
+                continue;
+            const UINT refusal = JoinedEndRefusal(*pipe, which, move);
+            if (refusal == 0)
+                continue;
+            TrmStringW text, message;
+            LoadResString(text, refusal);
+            message.Format(text, part.name.GetString(), own->number(), ObjectNumber(*pipe));
+            gpTmContext->showMessage(message, MB_ICONWARNING);
+            return E_ACCESSDENIED;
+        }
+    }
+    return S_FALSE;
+}
+
+// Only a move within the plane keeps every point's height: the third row of the matrix is
+// that of no move at all.
+bool KeepsHeights(const TmGeMatrix3d& move) {
+    const double* z = move.entry[2];
+    return std::fabs(z[0]) <= kSameHeight && std::fabs(z[1]) <= kSameHeight && std::fabs(z[2] - 1) <= kSameHeight &&
+           std::fabs(z[3]) <= kSameHeight;
+}
+
+HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
+    const double* z = move.entry[2];
+    if (!IsDwgHost() || pipe.exData.GetSize() == 0 || KeepsHeights(move))
+        return S_FALSE;
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(PipePart(&pipe)));
+    if (tools->m_Version != 3)
+        return S_FALSE;
+    // A copy not yet in a document has no number of its own to be named by.
+    TrmStringW text, message, along;
+    along.Format(u"%.10g", z[3]);
+    if (pipe.platformPart()) {
+        LoadResString(text, IDS_PIPE_MOVE_OFF_PLANE);
+        message.Format(text, pipe.name.GetString(), ObjectNumber(pipe), along.GetString());
+    } else {
+        LoadResString(text, IDS_PIPE_COPY_OFF_PLANE);
+        message.Format(text, pipe.name.GetString(), along.GetString());
+    }
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
+int PipeResetPathEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {
+    if (!objectId || IsNullObjectId(*objectId) || *count < 3)
+        return 0;
+    PipePart part(gpTmObjManager->getObject(*objectId));
+    if (!part)
+        return E_POINTER;
+    TmParamItem* item = *items;
+    EndPlace place;
+    place.which = static_cast<INT>(item[0].number);
+    if ((place.which != 1 && place.which != 2) || !HasExData(*objectId) || !EndIsLinked(*objectId, place.which))
+        return 0;
+    place.point = item[1].point;
+    place.direction = item[2].vector.normal(gPipeFineTol);
+    place.dn = ItemNumber(item, *count, 3);
+    place.coneD = ItemNumber(item, *count, 4);
+    place.wall = ItemNumber(item, *count, 5);
+    return ResetEnd(*part, place, true);
 }
 
 int PipeGetEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {
@@ -237,6 +369,20 @@ HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part) {
     part.viewDirection = viewDirection;
     part.viewName = viewName;
     return S_OK;
+}
+
+HRESULT RedrawPipe(ITmIfaceEB98CA4F& part) {
+    if (!IsDwgHost() || part.exData.GetSize() == 0 || (part.flags & kDrawingStored) != kDrawingStored)
+        return S_FALSE;
+    TObjPtr<CManipulationTools> tools;
+    HRESULT result = OpenPipePart(PipePart(&part), tools);
+    if (SUCCEEDED(result) && (StoredByOtherHostKind(tools->m_Version) || !PathSizeFault(*tools).IsEmpty()))
+        return S_FALSE;
+    if (SUCCEEDED(result))
+        result = tools->ReadPath();
+    if (SUCCEEDED(result))
+        result = tools->BuildGraphics(0);
+    return result;
 }
 
 int PipeChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {

@@ -20,6 +20,22 @@ int PipeExecuteCreateDialog(int* count, TmParamItem** items, const trmWorkID* ob
 // the host draws no pipe drawing or the part has no path.
 HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part);
 
+// A copy of the pipe outside the document: read and drawn as the pipe would be, while the pipe
+// itself and the parts that hear of its changes are left as they are. Empty when it cannot be made.
+TComPtr<ITmObject> PipeCopyOutside(ITmIfaceEB98CA4F& part);
+// A part about to be moved keeps its place (E_ACCESSDENIED, said in words) when a pipe joined to
+// it cannot follow the move: its path was stored by the other kind of host, or it cannot be
+// refitted to where the move takes the port. S_FALSE: every joined pipe follows.
+HRESULT KeepPartWherePipesCannotFollow(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move);
+// On a DWG-type host a pipe's path is kept as a plan in the drawing's plane: a move or copy that
+// changes any point's height is refused in words (E_ACCESSDENIED). S_FALSE otherwise.
+HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move);
+
+// A pipe whose sizes were set from outside its dialogs (the property grid), drawn again on
+// DWG-type hosts from its path and new sizes (a cone's length follows the wall). S_FALSE where the
+// host keeps no pipe drawing, or the pipe has none of its tools' (a route's tube).
+HRESULT RedrawPipe(ITmIfaceEB98CA4F& part);
+
 // The kit chooser's outcome: the dialog result (IDOK 1) and, on OK, its three choices.
 struct KitChoice {
     INT result = 2;

@@ -387,6 +387,11 @@ void CPipe2DModifyDialog::OnCancel() {
     CDialog::OnCancel();
 }
 
+void CPipe2DModifyDialog::GiveUpUnanswered() {
+    if (Tools().m_EditAction == 0 && Tools().m_DialogExit != kModeExtend)
+        DiscardSteps();
+}
+
 void CPipe2DModifyDialog::OnExtend() {
     Tools().m_DialogExit = kModeExtend;
     EndDialog(IDCANCEL);

@@ -29,6 +29,9 @@ public:
     void RestorePath(const TrmArray<TmPathPointM2>& path);
     void EnableUndo(bool enable);
     void UpdateControls(bool applyHighlight);
+    // Closed by neither of its buttons nor to extend the pipe (the host ended it): its steps are
+    // given up as its Cancel gives them up, and the pipe is drawn as it was.
+    void GiveUpUnanswered();
 
     INT alignMode = kAlignVertical;
     double alignDistance = 0.0;

@@ -149,6 +149,7 @@ INT trmCmd4Acad_Pipe::RunDialog() {
             return 0;
         }
         m_dialog->DoModal();
+        m_dialog->GiveUpUnanswered();
     } catch (...) {
         gpTmContext->showMessage(ResString(IDS_DIALOG_INIT_ERROR));
         DropDialog();

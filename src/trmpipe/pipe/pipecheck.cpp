@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "commands.h"
 #include "pipedialogs.h"
 #include "pipetools.h"
 #include "tmtyp/invariants.h"
@@ -107,18 +108,6 @@ std::vector<Piece> Pieces(const trmGeomEntArray& drawing) {
     return pieces;
 }
 
-// A copy of the pipe outside the document: the tools read and draw it as they would the pipe,
-// while the pipe itself and the parts that hear of its changes are left as they are.
-TComPtr<ITmObject> CopyOutside(ITmIfaceEB98CA4F& part) {
-    TComPtr<ITmObject> made = gpTmObjManager->createObject(CLSID_TmParametricPart);
-    auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
-    TObjPtr<ITrmStream> stream;
-    if (!copy || FAILED(trmCreateStream(&stream.p, 0)) || !stream || FAILED(part.Save(stream)))
-        return {};
-    stream->seek(0, kTrmSeekStart);
-    return SUCCEEDED(copy->Load(stream)) ? made : TComPtr<ITmObject>();
-}
-
 // Only a pipe the tools drew carries a drawing to judge (a tube a route import placed has none);
 // the flags say so after a reopen too, while the drawing itself is not kept in the file.
 void CheckDrawing(ITmIfaceEB98CA4F& part, ITmIfaceEB98CA4F& copy, CManipulationTools& tools, TmInvariantReport& report) {
@@ -145,7 +134,7 @@ void CheckPipe(ITmObject& object, TmInvariantReport& report) {
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(&object);
     if (!part || part->exData.GetSize() == 0)
         return;
-    const TComPtr<ITmObject> made = CopyOutside(*part);
+    const TComPtr<ITmObject> made = PipeCopyOutside(*part);
     auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
     TObjPtr<CManipulationTools> tools = copy ? ToolsOn(*copy) : TObjPtr<CManipulationTools>();
     // A path the other kind of host stored is not this host's to read: nothing of it to judge.

@@ -297,9 +297,10 @@ HRESULT CManipulationTools::CalcPlaneNormal() {
         m_EndKind = EndKindFor(m_Ends.endDir, cone);
     if (m_pObject->exData.GetSize() > 0 && m_pExDataMgr &&
         m_pExDataMgr->SetExDataPtr(m_pObject->exData, kExDataDetectLayout) == S_OK && m_pExDataMgr->IsValid()) {
-        if (links.GetSize() > 0 && IsNullObjectId(links.GetData()[0]))
+        // A free end keeps the kind its record names; a copy's ends are free with no link left.
+        if (links.GetSize() < 1 || IsNullObjectId(links.GetData()[0]))
             m_pExDataMgr->GetHeaderInt(1, m_StartKind);
-        if (links.GetSize() > 1 && IsNullObjectId(links.GetData()[1]))
+        if (links.GetSize() < 2 || IsNullObjectId(links.GetData()[1]))
             m_pExDataMgr->GetHeaderInt(2, m_EndKind);
     }
     const INT view = m_pObject->viewDirection;

@@ -15,6 +15,7 @@
 #include "route/routestart.h"
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
+#include "tmtyp/parttransform.h"
 
 namespace {
 
@@ -287,16 +288,37 @@ HRESULT FreeCopiedPipe(ITmIfaceEB98CA4F& pipe) {
     return S_OK;
 }
 
-HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe) {
-    const HRESULT route = KeepRoutePartInPlace(pipe);
-    return route == S_FALSE ? KeepJoinedPipeInPlace(pipe) : route;
+// A copy not yet in a document has no place of its own to keep (its joins are dropped once it is
+// in): only the drawing's plane holds it.
+HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
+    if (pipe.platformPart()) {
+        const HRESULT route = KeepRoutePartInPlace(pipe);
+        const HRESULT kept = route == S_FALSE ? KeepJoinedPipeInPlace(pipe) : route;
+        if (kept != S_FALSE)
+            return kept;
+    }
+    TmGeMatrix3d move;
+    if (!IsSinglePipe(pipe) || !trm::TransformOf(list, move))
+        return S_FALSE;
+    const HRESULT plane = KeepPipeInDrawingPlane(pipe, move);
+    return plane == S_FALSE ? KeepPartWherePipesCannotFollow(pipe, move) : plane;
+}
+
+HRESULT TransformedFitting(ITmIfaceEB98CA4F& part, const TmParamList* list) {
+    if (!part.platformPart())
+        return S_FALSE;
+    const HRESULT route = KeepRoutePartInPlace(part);
+    TmGeMatrix3d move;
+    if (route != S_FALSE || !trm::TransformOf(list, move))
+        return route;
+    return KeepPartWherePipesCannotFollow(part, move);
 }
 
 }  // namespace
 
 HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (IsTransform(event))
-        return KeepRoutePartInPlace(part);
+        return TransformedFitting(part, list);
     if (!event || !list || !Is(event, u"SetParameters"))
         return S_FALSE;
     for (INT i = 0; i < list->items.GetSize(); ++i) {
@@ -336,11 +358,13 @@ HRESULT PipeSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
 
 HRESULT PipeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (IsTransform(event))
-        return TransformedPipe(part);
+        return TransformedPipe(part, list);
     if (event && Is(event, u"Copied"))
         return FreeCopiedPipe(part);
     if (event && Is(event, u"Loaded"))
         return IsSinglePipe(part) ? DrawLoadedPipe(part) : S_FALSE;
+    if (event && Is(event, u"ParametersSet"))
+        return IsSinglePipe(part) ? RedrawPipe(part) : S_FALSE;
     return PipeSizeBehaviour(part, event, list);
 }
 

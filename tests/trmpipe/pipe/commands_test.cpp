@@ -139,6 +139,16 @@ TEST_F(PipeCommands, ResetPipePathEndMovesOnlyLinkedEnds) {
     items[2].vector = V(2, 0, 0);
     EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 0);
     part->links.Add(trmWorkID(5, 5));
+    // A path of corners (version 2) is the Inventor-type host's: a DWG-type host leaves it as it is.
+    const auto bytes = [&] {
+        return std::vector<unsigned char>(part->exData.GetData(), part->exData.GetData() + part->exData.GetSize());
+    };
+    const std::vector<unsigned char> record = bytes();
+    EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 0);
+    EXPECT_TRUE(part->origin.isEqualTo(P()));
+    EXPECT_EQ(bytes(), record);
+    trm::SetCurrentHost(trm::kInventorHost);
+    gHostFlavour = 0x2000;
     EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 1);
     EXPECT_TRUE(part->origin.isEqualTo(P(0, 20, 0)));
 
