@@ -459,6 +459,12 @@ describe_output() {
         gearpairs.trmdoc) what="a spur design of equal wheels and its check, a checked pair and a straight bevel pair edited until they mesh" ;;
         gearpairs_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearformgrid.trmdoc) what="a bevel gear part whose form II was refused on straight teeth and taken at 35 degrees" ;;
+        gearformcode.trmdoc) what="a bevel gear part whose form code 3 was refused at every angle, form II taken at 35 degrees" ;;
+        gearpartdesign.trmdoc) what="a spur design and a spur gear part holding its pinion's pair whole, checked in a Russian session" ;;
+        gearspiral.trmdoc) what="a spiral bevel pair whose gear cut into the pinion's roots, refused and taken once shifted the other way" ;;
+        gearspiral_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearadvice.trmdoc) what="a spur design and a spur check, each refused with advice on what its dialog has" ;;
+        gearadvice_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -1138,6 +1144,25 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "the same in a Russian session on the Inventor-type host, each refusal in Russian" --lang ru
     demo_typed dwg gearformgrid.trmdoc gearformgrid.txt \
         "a bevel gear part's form II typed in the property grid on straight teeth: refused in the part dialog's words, the part keeping form I; taken at 35 degrees, and the angle typed back to 0 refused alike"
+    demo_typed dwg gearformcode.trmdoc gearformcode.txt \
+        "a bevel gear part's form code 3, which is no form, typed in the property grid: refused naming the codes 1, 2 and 4 on straight teeth and at 35 degrees, the part keeping form I; form II taken at 35 degrees"
+    demo_typed dwg gearformcode.trmdoc gearformcodereopen_ru.txt \
+        "the same document opened again in a Russian session: form II kept, the code 3 refused in Russian" --lang ru
+    # A spur part takes its design's pair whole; the document reopened on the other host kind in Russian.
+    demo_step dwg gearpartdesign.trmdoc gearpartdesign.trms \
+        "a slow spur drive designed and a spur gear part taking its pinion: the part's own shift is the design's 0,299 beside the mate's -0,299"
+    demo_step inventor gearpartdesign.trmdoc gearpartdesignreopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host: the part holds the pair, and the spur check of it passes" --lang ru
+    # Spiral bevel teeth judged at their lower active point as straight teeth and spur pairs are.
+    demo_step dwg gearspiral.trmdoc gearspiral.trms \
+        "a spiral bevel pinion of 6 teeth shifted by -0,5: the gear's tips cut into its roots on the equivalent spur gears, refused naming the wheels; shifted by 0,5 it passes"
+    demo_step inventor gearspiral_ru.trmdoc gearspiral_ru.trms \
+        "the same in a Russian session on the Inventor-type host" --lang ru
+    # A refusal's advice names what the dialog it is met in has.
+    demo_step dwg gearadvice.trmdoc gearadvice.trms \
+        "a spur design refused for a pinion of one tooth advised on its ratio, torque and materials, not more teeth; the spur check refused for interference advised on teeth and shifts; each taken once edited"
+    demo_step inventor gearadvice_ru.trmdoc gearadvice_ru.trms \
+        "the same in a Russian session on the Inventor-type host" --lang ru
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \

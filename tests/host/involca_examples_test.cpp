@@ -536,14 +536,19 @@ TEST_F(GearExample, ACopyOfAPartStoredOutsideItsTableBreaksNothingAnew) {
 
 // Pairs judged by one mesh rule, in either language on either kind of host: the spur design's
 // equal wheels taken by the check, interference named by the wheel that cuts and the one cut,
-// straight bevel teeth advised without a cutter head; each refused pair taken once edited.
+// of straight and spiral bevel teeth alike, straight bevel teeth advised without a cutter head,
+// the spur design's data advised without teeth; each refused pair taken once edited.
 TEST_F(GearExample, PairsAreJudgedByOneMeshRuleInEitherLanguage) {
     const struct {
         const char* example;
         trm::HostIdentity host;
         trm::host::Language language;
     } plays[] = {{"gearpairs.trms", trm::kDwgHost, trm::host::Language::English},
-                 {"gearpairs_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+                 {"gearpairs_ru.trms", trm::kInventorHost, trm::host::Language::Russian},
+                 {"gearspiral.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearspiral_ru.trms", trm::kInventorHost, trm::host::Language::Russian},
+                 {"gearadvice.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearadvice_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
     for (const auto& play : plays) {
         NewProcess();
         std::filesystem::remove(TempDir() + "/pairs.trmdoc");
@@ -552,6 +557,60 @@ TEST_F(GearExample, PairsAreJudgedByOneMeshRuleInEitherLanguage) {
         EXPECT_EQ(exit, trm::host::kExitOk) << play.example << "\n" << m_err.str();
         PlayNextSteps("command objects\n", play.host, "pairs.trmdoc");
     }
+}
+
+// A spur gear part takes its design's pair whole, its own shift beside the mate's; the document
+// opened again in a Russian session on the other kind of host holds that pair, which the spur
+// check played there passes.
+TEST_F(GearExample, ASpurPartTakesItsDesignsPairWhole) {
+    NewProcess();
+    std::filesystem::remove(TempDir() + "/partdesign.trmdoc");
+    double shift = 0, mateShift = 0;
+    const auto look = [&](ITmDocument& document) {
+        const auto spur = PartsNamed(document, u"Spur gear");
+        ASSERT_EQ(spur.size(), 1u);
+        shift = Number(*spur[0], u"x");
+        mateShift = Number(*spur[0], u"x2");
+    };
+    EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/gearpartdesign.trms\"\n", trm::kDwgHost,
+                       "partdesign.trmdoc", look),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(shift, 0.299);
+    EXPECT_EQ(mateShift, -0.299);
+    NewProcess();
+    shift = mateShift = 0;
+    EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/gearpartdesignreopen_ru.trms\"\n",
+                       trm::kInventorHost, "partdesign.trmdoc", look, trm::host::Language::Russian),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(shift, 0.299);
+    EXPECT_EQ(mateShift, -0.299);
+}
+
+// The bevel part's axial form code 3, which is no form, typed in the grid: refused naming the
+// codes on straight teeth and at an angle, form II taken at 35 degrees; the document opened
+// again in a Russian session holds form II and refuses the code 3 in Russian.
+TEST_F(GearExample, AFormCodeOfNoFormIsRefusedInTheGrid) {
+    const struct {
+        const char* typed;
+        trm::host::Language language;
+    } plays[] = {{"gearformcode.txt", trm::host::Language::English},
+                 {"gearformcodereopen_ru.txt", trm::host::Language::Russian}};
+    std::filesystem::remove(TempDir() + "/formcode.trmdoc");
+    for (const auto& play : plays) {
+        NewProcess();
+        m_language = play.language;
+        double form = 0;
+        const int exit = PlayTyped(play.typed, trm::kDwgHost, "formcode.trmdoc", [&](ITmDocument& document) {
+            const auto bevel = PartsNamed(document, u"Bevel gear");
+            ASSERT_EQ(bevel.size(), 1u);
+            form = Number(*bevel[0], u"rForm");
+        });
+        EXPECT_EQ(exit, trm::host::kExitFailed) << play.typed << "\n" << m_err.str();
+        EXPECT_EQ(form, 2) << play.typed;
+    }
+    m_language = trm::host::Language::English;
 }
 
 // The gear examples' pictures in Russian, and those of the examples no other test here plays

@@ -53,6 +53,9 @@ constexpr SideValue kSideValues[] = {
     {IDC_SG_MATE_TEETH, {55, 54, 231, 230}, false},
 };
 
+// The side's own displacement coefficient, the list's "x": design pinion, design gear, check
+// pinion, check gear. The pair the part holds is the analysis's whole, both shifts with it.
+constexpr INT kOwnShiftIds[4] = {49, 50, 176, 177};
 
 bool IsCheckAnalysis(ITmCalculator& analysis) {
     const CLSID* classId = analysis.getClassID();
@@ -98,7 +101,7 @@ void CdlgSpurGear::UnlockFields() {
 }
 
 // A check analysis has its own parameters; any other is read as a design analysis. Angles
-// come in radians and show in degrees.
+// come in radians and show in degrees; the side's own shift goes into its list row.
 void CdlgSpurGear::TakeSide(ITmCalculator& analysis, bool pinion) {
     const int column = (IsCheckAnalysis(analysis) ? 2 : 0) + (pinion ? 0 : 1);
     for (const SideValue& value : kSideValues) {
@@ -108,6 +111,9 @@ void CdlgSpurGear::TakeSide(ITmCalculator& analysis, bool pinion) {
         SetDlgItemText(value.control, FormatDouble(value.angle ? number * 180 / std::numbers::pi : number));
         SetReadOnly(value.control, true);
     }
+    TRMVariant shift;
+    analysis.GetParam(shift, kOwnShiftIds[column]);
+    ShowOwnListValue(shift.ToDouble());
 }
 
 // ---------------------------------------------------------------------------------------------

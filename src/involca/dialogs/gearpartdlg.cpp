@@ -134,6 +134,14 @@ void CGearPartDlg::FillList() {
     }
 }
 
+void CGearPartDlg::ShowOwnListValue(double value) {
+    int i = m_kind.minItems;
+    for (HTREEITEM row = m_list.GetChildItem(TVI_ROOT); row && i < m_nItems - 1; row = m_list.GetNextSiblingItem(row), i += 2) {
+        if (m_pItems[i].name == TrmStringW(m_kind.ownListItem))
+            m_list.SetItemText(row, kColValue, FormatDouble(value));
+    }
+}
+
 void CGearPartDlg::ItemToField(int item, int control) {
     TrmStringW text;
     ParamItemToText(text, m_pItems[item]);

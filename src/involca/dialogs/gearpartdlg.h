@@ -92,6 +92,9 @@ protected:
     // values their limits depend on, if any): the first refused is told in its words, its field
     // gets the focus.
     bool CheckBoundsFields(const BoundedField* fields, int count, const TmParamList* joined = nullptr);
+    // The value cell of the kind's own further parameter (the spur part's own displacement
+    // coefficient) shows `value`, as an analysis gives it.
+    void ShowOwnListValue(double value);
     // The part of the dialog with one reference; null when it has no part interface.
     ITmIfaceEB98CA4F* Part();
     void SetReadOnly(int control, bool readOnly);

@@ -684,11 +684,29 @@ double EquivalentGearContact(double zv, double haOverM, double at) {
     return std::sqrt(Sq(0.5 * zv + haOverM) - Sq(0.5 * zv * std::cos(at))) / (kPi * std::cos(at));
 }
 
+namespace {
+
+// The lower active points of the equivalent spur gears at each end, which mesh on their pitch
+// circles (`pitch`, the shifts moving the heights of the teeth, not the pitch cones) at the
+// transverse profile angle of that end, whose tips have the diameters `tip`.
+void EquivalentLowerPoints(BevelMesh& mesh, const double (&pitch)[2][2], const double (&tip)[2][2],
+                           const double (&angle)[2]) {
+    for (int end = 0; end < 2; ++end) {
+        const double centreDistance = 0.5 * (pitch[0][end] + pitch[1][end]);
+        for (int i = 0; i < 2; ++i) {
+            const int mate = 1 - i;
+            const double base = pitch[mate][end] * std::cos(angle[end]);
+            mesh.lowerPoint[i][end] =
+                LowerActivePoint(centreDistance, angle[end], base, std::acos(base / tip[mate][end]));
+        }
+    }
+}
+
 // Straight teeth have no spiral: their equivalent spur gears are those of the circular chain
 // with the spiral angle 0, at the outer end, the inner end and (for the contact ratio) the
 // middle of the face.
-StraightBevelMesh StraightBevelMeshValues(const BevelGeomValues& g) {
-    StraightBevelMesh mesh;
+BevelMesh StraightMesh(const BevelGeomValues& g) {
+    BevelMesh mesh;
     const double alpha = g[kGeoAlpha];
     const double tanA = std::tan(alpha);
     const double b = g[kGeoB];
@@ -712,18 +730,40 @@ StraightBevelMesh StraightBevelMeshValues(const BevelGeomValues& g) {
         mesh.contactRatio -= 0.5 * zv * tanA / kPi;
     }
     mesh.contactRatio += contact;
-    // The equivalent gears mesh on their pitch circles: the shifts move the heights of the teeth,
-    // not the pitch cones.
-    for (int end = 0; end < 2; ++end) {
-        const double centreDistance = 0.5 * (pitch[0][end] + pitch[1][end]);
-        for (int i = 0; i < 2; ++i) {
-            const int mate = 1 - i;
-            const double base = pitch[mate][end] * std::cos(alpha);
-            mesh.lowerPoint[i][end] =
-                LowerActivePoint(centreDistance, alpha, base, std::acos(base / tip[mate][end]));
+    EquivalentLowerPoints(mesh, pitch, tip, {alpha, alpha});
+    return mesh;
+}
+
+// The circular chain gives its equivalent gears at the outer and inner end (pitch diameters 165
+// to 168, tip diameters 171 to 174, transverse profile angles 150 and 151) and their tip
+// thicknesses (187 to 190).
+BevelMesh CircularMesh(const BevelGeomValues& g) {
+    BevelMesh mesh;
+    constexpr INT kTips[][2] = {{187, 189}, {188, 190}};
+    double pitch[2][2] = {};
+    double tip[2][2] = {};
+    for (int i = 0; i < 2; ++i) {
+        for (int end = 0; end < 2; ++end) {
+            mesh.tip[i][end] = g[kTips[i][end]];
+            pitch[i][end] = g[165 + 2 * end + i];
+            tip[i][end] = g[171 + 2 * end + i];
         }
     }
+    const bool known = g.Given(198) && g.Given(199) && g.Given(150) && g.Given(151);
+    mesh.contactRatio = known ? g[198] + g[199] : kGearUndefined;
+    if (!known) {
+        for (auto& ends : mesh.lowerPoint)
+            ends[0] = ends[1] = kGearUndefined;
+        return mesh;
+    }
+    EquivalentLowerPoints(mesh, pitch, tip, {g[150], g[151]});
     return mesh;
+}
+
+}  // namespace
+
+BevelMesh BevelMeshValues(const BevelGeomValues& g) {
+    return g.Int(kGeoGearType) == 0 ? StraightMesh(g) : CircularMesh(g);
 }
 
 BevelGeomValues::BevelGeomValues() {

@@ -73,13 +73,14 @@ double ThicknessAtTip(double zv, double st, double betaN, double ha, double tanA
 // `haOverM` modules brings, at the transverse profile angle `at`.
 double EquivalentGearContact(double zv, double haOverM, double at);
 
-// What the straight chain leaves out but the mesh rule needs: the tooth thickness on the tip of
-// the pinion and the gear (0, 1) at the outer and inner end (0, 1), the radius of curvature of
-// each profile at its lower active point there, and the contact ratio of their equivalent spur
-// gears.
-struct StraightBevelMesh {
+// What the mesh rule judges of a bevel pair, straight or circular, on its equivalent spur gears:
+// the tooth thickness on the tip of the pinion and the gear (0, 1) at the outer and inner end
+// (0, 1), the radius of curvature of each profile at its lower active point there, and the
+// contact ratio (for circular teeth the face contact ratio with the overlap of the spiral along
+// the face). Values the chain left undefined stay undefined.
+struct BevelMesh {
     double tip[2][2] = {};
     double lowerPoint[2][2] = {};
     double contactRatio = 0;
 };
-StraightBevelMesh StraightBevelMeshValues(const BevelGeomValues& g);
+BevelMesh BevelMeshValues(const BevelGeomValues& g);

@@ -37,6 +37,22 @@ GearMeshFault NormalFault(const SpurValues& g, int i) {
     return {};
 }
 
+// The words of a fault said at the spur design's inputs, where the teeth and the module are the
+// design's to choose: the advice names the shifts, the ratio and the loads instead.
+UINT Words(UINT pairWords, GearMeshDoor door) {
+    constexpr UINT kDesignWords[][2] = {{IDS_MESH_FEW_TEETH, IDS_MESH_FEW_TEETH_DESIGN},
+                                        {IDS_MESH_POINTED_TIP, IDS_MESH_POINTED_TIP_DESIGN},
+                                        {IDS_MESH_CONTACT_RATIO, IDS_MESH_CONTACT_RATIO_DESIGN},
+                                        {IDS_MESH_INTERFERENCE, IDS_MESH_INTERFERENCE_DESIGN}};
+    if (door != GearMeshDoor::DesignInputs)
+        return pairWords;
+    for (const auto& [pair, design] : kDesignWords) {
+        if (pair == pairWords)
+            return design;
+    }
+    return pairWords;
+}
+
 }  // namespace
 
 double SpurTipThickness(double tipDiameter, double z, double x, double alpha, double alphaT, double alphaA) {
@@ -82,26 +98,9 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
                 return {kHeightKinds[h], i, height};
         }
     }
+    // Straight and circular teeth are judged alike, on their equivalent spur gears.
     const bool straight = g.Int(kGeoGearType) == 0;
-    StraightBevelMesh mesh;
-    // The circular chain gives no lower active point: interference is judged of straight teeth.
-    for (auto& ends : mesh.lowerPoint)
-        ends[0] = ends[1] = TRMCLC_UNDEFINED;
-    if (straight) {
-        mesh = StraightBevelMeshValues(g);
-    } else {
-        // The outer and inner normal thickness on the tip surface, and the face contact ratio
-        // with the overlap of the spiral along the face.
-        constexpr INT kTips[][2] = {{187, 189}, {188, 190}};
-        for (int i = 0; i < 2; ++i) {
-            for (int end = 0; end < 2; ++end)
-                mesh.tip[i][end] = g[kTips[i][end]];
-        }
-        constexpr INT kFaceContactRatio = 198;
-        constexpr INT kOverlapRatio = 199;
-        const bool known = g[kFaceContactRatio] != TRMCLC_UNDEFINED && g[kOverlapRatio] != TRMCLC_UNDEFINED;
-        mesh.contactRatio = known ? g[kFaceContactRatio] + g[kOverlapRatio] : TRMCLC_UNDEFINED;
-    }
+    const BevelMesh mesh = BevelMeshValues(g);
     // Teeth whose equivalent gears came out of no number (no teeth, no module) are the results
     // check's to refuse, not this rule's.
     for (const auto& ends : mesh.tip) {
@@ -127,17 +126,17 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
     return {};
 }
 
-TrmStringW GearMeshFaultText(const GearMeshFault& fault) {
+TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
     const TrmStringW gear = LoadResourceText(fault.gear == 0 ? IDS_WHEEL_PINION : IDS_WHEEL_GEAR);
     const TrmStringW value = FormatDouble(fault.value);
     TrmStringW text;
     switch (fault.kind) {
     case Kind::FlatHelix: text.Format(LoadResourceText(IDS_MESH_FLAT_HELIX), value.GetString()); break;
     case Kind::FewTeeth:
-        text.Format(LoadResourceText(IDS_MESH_FEW_TEETH), gear.GetString(), value.GetString(),
+        text.Format(LoadResourceText(Words(IDS_MESH_FEW_TEETH, door)), gear.GetString(), value.GetString(),
                     FormatDouble(kLeastSpurTeeth).GetString());
         break;
-    case Kind::PointedTip: text.Format(LoadResourceText(IDS_MESH_POINTED_TIP), gear.GetString(), value.GetString()); break;
+    case Kind::PointedTip: text.Format(LoadResourceText(Words(IDS_MESH_POINTED_TIP, door)), gear.GetString(), value.GetString()); break;
     case Kind::PointedOuterEnd:
     case Kind::PointedInnerEnd: {
         // A cutter head small beside the cone turns circular teeth steeply at the outer end: the
@@ -156,10 +155,10 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault) {
         text.Format(LoadResourceText(IDS_MESH_NO_HEIGHT), height.GetString(), gear.GetString(), value.GetString());
         break;
     }
-    case Kind::ContactRatio: text.Format(LoadResourceText(IDS_MESH_CONTACT_RATIO), value.GetString()); break;
+    case Kind::ContactRatio: text.Format(LoadResourceText(Words(IDS_MESH_CONTACT_RATIO, door)), value.GetString()); break;
     case Kind::Interference: {
         const TrmStringW mate = LoadResourceText(fault.gear == 0 ? IDS_WHEEL_GEAR : IDS_WHEEL_PINION);
-        text.Format(LoadResourceText(IDS_MESH_INTERFERENCE), mate.GetString(), gear.GetString(), value.GetString());
+        text.Format(LoadResourceText(Words(IDS_MESH_INTERFERENCE, door)), mate.GetString(), gear.GetString(), value.GetString());
         break;
     }
     case Kind::OneToothNormal:

@@ -48,7 +48,7 @@ double SpurTipThickness(double tipDiameter, double z, double x, double alpha, do
 // The radius of curvature of a wheel's profile at its lower active point, where the mating tip
 // meets it, for wheels at `centreDistance` meshing at `workingAngle` whose mate has the base
 // diameter and the profile angle at its tip given: below 0 the mate's tip cuts into the wheel's
-// root. Spur pairs and the equivalent spur gears of a straight bevel pair are judged by it alike.
+// root. Spur pairs and the equivalent spur gears of a bevel pair are judged by it alike.
 double LowerActivePoint(double centreDistance, double workingAngle, double mateBase, double mateTipAngle);
 // The same of the pinion (0) or the gear (1) of a spur pair.
 double SpurLowerActivePoint(const SpurValues& g, int gear);
@@ -59,11 +59,18 @@ double SpurLowerActivePoint(const SpurValues& g, int gear);
 GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check);
 
 // The first fault of a bevel pair, straight or circular: no height of a tooth above or below
-// its pitch cone, a tooth pointed on its tip at the outer or inner end, for straight teeth a tip
-// that cuts into the mate's root (judged on the equivalent spur gears at either end), or a
+// its pitch cone, a tooth pointed on its tip at the outer or inner end, a tip that cuts into the
+// mate's root (judged on the equivalent spur gears at either end, as spur pairs are), or a
 // contact ratio under 1 (for circular teeth the face and the overlap along it together).
 struct BevelGeomValues;
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g);
 
-// The refusal naming the fault and its value, in the session's language.
-TrmStringW GearMeshFaultText(const GearMeshFault& fault);
+// Where the person meets a refusal, which decides what its advice names: a door that gives the
+// pair's numbers of teeth, module and shifts (the spur check, the bevel geometry, the design's
+// results), or the spur design's inputs, which have the ratio, the loads, the materials and the
+// shifts but no teeth nor module.
+enum class GearMeshDoor { Pair, DesignInputs };
+
+// The refusal naming the fault and its value, in the session's language, with advice on what
+// the person can change at `door`.
+TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door = GearMeshDoor::Pair);

@@ -18,7 +18,9 @@ std::string FaultValues(const GearPartValueFault& fault) {
     const GearPartValue& value = *fault.value;
     const std::u16string number = Number(fault.number);
     TrmStringW text;
-    if (value.kind == GearPartValueKind::Form)
+    if (value.kind == GearPartValueKind::Form && !IsAxialFormCode(fault.number))
+        text.Format(LoadResourceText(IDS_CHECK_FORM_CODE), number.c_str());
+    else if (value.kind == GearPartValueKind::Form)
         text.Format(LoadResourceText(IDS_CHECK_FORM_HELIX), number.c_str());
     else if (value.kind == GearPartValueKind::Size)
         text.Format(LoadResourceText(IDS_CHECK_TAKES_SIZE), value.parameter, number.c_str(),

@@ -66,6 +66,7 @@ double Number(const TmParamList& values, LPCWSTR parameter) {
     return item.number;
 }
 
+constexpr double kFormOne = 1;
 constexpr double kFormTwo = 2;
 constexpr double kFormThree = 4;
 
@@ -82,6 +83,15 @@ bool FormWantsHelix(const TmParamList& values) {
     TmParamItem helix;
     const bool straight = values.Find(u"beta", helix) && helix.kind == kTmParamNumber && helix.number == 0;
     return straight && (form == kFormTwo || form == kFormThree);
+}
+
+// The axial form a part holds is judged whatever its helix: a code of no form, then a form the
+// helix beside it cannot have. A form the list does not hold is not judged.
+bool FormRefused(const TmParamList& values) {
+    TmParamItem form;
+    if (!values.Find(u"rForm", form) || form.kind != kTmParamNumber)
+        return false;
+    return !IsAxialFormCode(form.number) || FormWantsHelix(values);
 }
 
 LPCWSTR FormName(double form) {
@@ -108,7 +118,7 @@ bool Holds(const TmParamList& list, LPCWSTR parameter) {
 // the helix beside it); a value it leaves as stored stays the person's to change.
 const GearPartValueFault* FirstRefused(const std::vector<GearPartValueFault>& faults, const TmParamList& list) {
     for (const GearPartValueFault& fault : faults) {
-        const bool form = fault.value->kind == Kind::Form && Holds(list, u"beta");
+        const bool form = fault.value->kind == Kind::Form && IsAxialFormCode(fault.number) && Holds(list, u"beta");
         if (form || Holds(list, fault.value->parameter) || (fault.joined && Holds(list, u"rForm")))
             return &fault;
     }
@@ -121,6 +131,10 @@ void Tell(const TrmStringW& text) {
 }
 
 }  // namespace
+
+bool IsAxialFormCode(double form) {
+    return form == kFormOne || form == kFormTwo || form == kFormThree;
+}
 
 bool IsInBounds(double value, const NumberBounds& bounds) {
     return value >= bounds.low && value <= bounds.high && (!bounds.whole || value == std::floor(value));
@@ -175,7 +189,7 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
     const bool formTwo = type == GearPartType::Bevel && Number(values, u"rForm") == kFormTwo;
     for (const GearPartValue& value : GearPartValues(type)) {
         if (value.kind == Kind::Form) {
-            if (FormWantsHelix(values))
+            if (FormRefused(values))
                 faults.push_back({&value, Number(values, value.parameter), true});
             continue;
         }
@@ -198,6 +212,12 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
 TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UINT& textId) {
     const TrmStringW number = FormatDouble(fault.number);
     TrmStringW text;
+    if (fault.value->kind == Kind::Form && !IsAxialFormCode(fault.number)) {
+        textId = IDS_FORM_NO_CODE;
+        text.Format(LoadResourceText(textId), LoadResourceText(fault.value->nameId).GetString(),
+                    typed ? typed : number.GetString());
+        return text;
+    }
     if (fault.value->kind == Kind::Form) {
         textId = IDS_FORM_WANTS_HELIX;
         text.Format(LoadResourceText(textId), FormName(fault.number));
@@ -211,7 +231,9 @@ TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
     TrmStringW list;
     for (const GearPartValueFault& fault : faults) {
         TrmStringW one;
-        if (fault.value->kind == Kind::Form)
+        if (fault.value->kind == Kind::Form && !IsAxialFormCode(fault.number))
+            one.Format(LoadResourceText(IDS_STORED_FORM_NO_CODE), FormatDouble(fault.number).GetString());
+        else if (fault.value->kind == Kind::Form)
             one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
         else
             one.Format(LoadResourceText(IDS_STORED_OUT_OF_RANGE), fault.value->parameter,

@@ -55,6 +55,10 @@ struct GearPartValue {
     GearPartValueKind kind = GearPartValueKind::Plain;
 };
 
+// The codes of the bevel part's axial tooth forms: 1 form I, 2 form II, 4 form III. Forms II
+// and III want teeth at an angle; form I goes with any.
+bool IsAxialFormCode(double form);
+
 enum class GearPartType { Spur, Bevel };
 std::span<const GearPartValue> GearPartValues(GearPartType type);
 // The value of the part type named `parameter`; null for a parameter the part keeps unchecked

@@ -429,6 +429,7 @@ HRESULT CTmSpurGearCalc::GetParam(TRMVariant& value, INT id) {
 HRESULT CTmSpurGearCalc::RunCalculation(INT fromId) {
     if (fromId == 0)
         MarkUndefined(m_values, kGearParamsResetOnRun);
+    m_meshDoor = fromId == 0 ? GearMeshDoor::DesignInputs : GearMeshDoor::Pair;
     m_values.Start(fromId);
     RunChains<SpurValues>({std::span<const Step>(kSizing), SpurStrengthSteps()}, m_values, fromId);
     if (FAILED(m_values.status))
@@ -577,7 +578,7 @@ bool CTmSpurGearCalc::GetErrorText(TrmStringW& text, HRESULT status) {
         return true;
     }
     if (status == TRM_E_CANNOT_MESH) {
-        text = GearMeshFaultText(m_meshFault);
+        text = GearMeshFaultText(m_meshFault, m_meshDoor);
         return true;
     }
     UINT id = 0;

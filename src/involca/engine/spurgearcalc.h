@@ -38,6 +38,9 @@ private:
 
     SpurValues m_values;
     GearMeshFault m_meshFault;
+    // A run from the inputs (not from a result the person edited) is refused in the words of the
+    // inputs, which have no teeth to change.
+    GearMeshDoor m_meshDoor = GearMeshDoor::Pair;
 };
 
 // The display and storage rules the two spur calculators share.

@@ -14,6 +14,7 @@
 
 #include "engine/gearcalc.h"
 #include "engine/gearpartvalues.h"
+#include "engine/spurvalues.h"
 #include "involcatest.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
@@ -684,6 +685,58 @@ TEST_F(GearPart, CatalogueSpurPartKeepsItsGearingAndLetsTheRemovedGearGo) {
     EXPECT_EQ(item.number, 0);  // linked as the gear of the pair
 }
 
+// A spur part taken from a design holds the design's pair whole, its own shift with the mate's:
+// the pinion of a slow drive, which the design shifts over its undercut, kept its x at 0 while
+// x2 came from the design, a pair the spur check refuses. Reopened, the part holds the pair and
+// the check passes it; the gear side takes the gear's shift.
+TEST_F(GearPart, ASpurPartTakesTheDesignsPairWhole) {
+    const auto inputs = [](ITmGearCalculator* design) {
+        Set(design, kSpU, 1.25), Set(design, kSpN2, 10.0), Set(design, kSpT2, 100.0), Set(design, kSpLh, 20000.0);
+    };
+    AddAnalysis(CreateSpurGearCalc, u"D", inputs);
+    ITmGearCalculator* design = Make(CreateSpurGearCalc);
+    inputs(design);
+    ASSERT_EQ(design->Calculate(0), S_OK);
+    constexpr INT kDesignX1 = 49, kDesignX2 = 50, kDesignAw = 45;
+    const double x1 = Number(design, kDesignX1), x2 = Number(design, kDesignX2), aw = Number(design, kDesignAw);
+    ASSERT_NE(x1, 0) << "the design shifts the pinion of this slow drive";
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000100);
+    ASSERT_NE(part, nullptr);
+    const trmWorkID partId = dynamic_cast<ITmObject*>(part)->getWorkID();
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"D\"", "click 1301", "click ok"});
+    ASSERT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), S_OK);
+    EXPECT_EQ(Held(*part, u"x"), x1);
+    EXPECT_EQ(Held(*part, u"x2"), x2);
+
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/spurpair.trmdoc");
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    ASSERT_EQ(gpTmDocManager->saveDocument(document, path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(document), S_OK);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    opened->Release();
+    part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(partId));
+    ASSERT_NE(part, nullptr);
+    ITmGearCalculator* check = Make(CreateSpurGearTest);
+    Set(check, kSpGearType, 0), Set(check, kSpBeta, Held(*part, u"beta") * std::numbers::pi / 180);
+    Set(check, kSpAw, aw);
+    const std::pair<INT, const char16_t*> pair[] = {{kSpZ1, u"z"}, {kSpZ2, u"z2"}, {kSpM, u"m"},
+                                                    {kSpX1, u"x"}, {kSpX2, u"x2"}, {kSpB1, u"b"}};
+    for (const auto& [to, parameter] : pair)
+        Set(check, to, Held(*part, parameter));
+    Set(check, kSpB2, Held(*part, u"b"));
+    const HRESULT checked = check->Calculate(0);
+    TrmStringW refusal;
+    check->GetErrorText(refusal, checked);
+    EXPECT_EQ(checked, S_OK) << trm::ToUtf8(refusal.GetString());
+    EXPECT_TRUE(trm::CheckDocumentInvariants(*gpTmDocManager->getActiveDocument()).empty());
+
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"D\"", "click 1302", "click ok"});
+    ASSERT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), S_OK);
+    EXPECT_EQ(Held(*part, u"x"), x2);
+    EXPECT_EQ(Held(*part, u"x2"), x1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // One range and one set of words per value, at every door.
 
@@ -917,6 +970,64 @@ TEST_F(GearPart, StraightTeethTakeFormIOnly) {
     EXPECT_EQ(held(u"beta"), 35);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("имеют только осевую форму зуба I"), std::string::npos) << told[0];
+}
+
+// The axial form is a code of 1, 2 or 4: a 3 is no form at any helix. The grid took it on
+// straight teeth and then refused form II beside it; now it is refused in words, the part
+// keeping form I, and form II is taken once the teeth have an angle. A document holding the
+// code 3 names it on read and keeps it: the helix typed is taken, the form checked as read, and
+// the form typed to 1 ends the fault.
+TEST_F(GearPart, AFormCodeOfNoFormIsRefusedAtEveryHelix) {
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000200);
+    ASSERT_NE(part, nullptr);
+    const trmWorkID id = dynamic_cast<ITmObject*>(part)->getWorkID();
+    std::vector<std::string> told;
+    std::string refusal;
+    const auto property = [&refusal](const char16_t* name, const char16_t* text) {
+        trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, name, text, refusal);
+    };
+    property(u"dCutter", u"200");
+    for (const char16_t* helix : {u"0", u"35"}) {
+        property(u"beta", helix);
+        told.clear();
+        ExpectBox(told);
+        property(u"rForm", u"3");
+        EXPECT_EQ(Held(*part, u"rForm"), 1);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("cannot take \"3\": the axial tooth form is 1 (form I), 2 (form II) or 4 (form III)"),
+                  std::string::npos)
+            << told[0];
+    }
+    property(u"rForm", u"2");
+    EXPECT_EQ(Held(*part, u"rForm"), 2);
+
+    TmParamItem form;
+    form.SetName(u"rForm");
+    form.SetDouble(3);
+    part->parameters.SetItem(u"rForm", form);
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/formcode.trmdoc");
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    ASSERT_EQ(gpTmDocManager->saveDocument(document, path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(document), S_OK);
+    trm::SetUiLanguage(0x0419);
+    told.clear();
+    ExpectBox(told);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    opened->Release();
+    trm::SetUiLanguage(0x0409);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("сохранённый код осевой формы зуба 3"), std::string::npos) << told[0];
+    part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
+    ASSERT_NE(part, nullptr);
+    told.clear();
+    property(u"beta", u"30");
+    EXPECT_EQ(Held(*part, u"beta"), 30);
+    EXPECT_EQ(Held(*part, u"rForm"), 3);
+    EXPECT_TRUE(told.empty()) << told[0];
+    EXPECT_TRUE(trm::CheckDocumentInvariants(*gpTmDocManager->getActiveDocument()).empty());
+    property(u"rForm", u"1");
+    EXPECT_EQ(Held(*part, u"rForm"), 1);
 }
 
 // A document whose gear part holds a number of teeth no gear part takes (an older build's, or

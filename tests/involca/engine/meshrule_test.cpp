@@ -2,6 +2,7 @@
 // straight and circular bevel pairs are judged by it alike, and textbook pairs pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -114,6 +115,37 @@ TEST_F(MeshRule, ASlowDriveShiftsItsPinionAndThePersonsShiftsAreJudged) {
     EXPECT_EQ(Number(reopened, kX1), 0.0);
 }
 
+// A refusal advises what the person can change where it is met: the design's inputs have the
+// ratio, the loads, the materials and the shifts, no teeth nor module, and a design refused
+// there for a pinion of one tooth names those; the check, which is given the teeth and the
+// module, names them. In Russian alike.
+TEST_F(MeshRule, TheAdviceNamesWhatTheDoorHas) {
+    ITmGearCalculator* design = Design(12.5, 1, 0.01, 0);
+    const HRESULT designed = design->Calculate(0);
+    ASSERT_EQ(designed, TRM_E_CANNOT_MESH) << Refusal(design, designed);
+    ITmGearCalculator* check = Make(CreateSpurGearTest);
+    Set(check, kSpGearType, 0), Set(check, kSpBeta, 0.0), Set(check, kSpZ1, 4.0), Set(check, kSpZ2, 40.0);
+    Set(check, kSpM, 2.0), Set(check, kSpAw, 44.0), Set(check, kSpX1, 0.0), Set(check, kSpX2, 0.0);
+    const HRESULT checked = check->Calculate(0);
+    ASSERT_EQ(checked, TRM_E_CANNOT_MESH) << Refusal(check, checked);
+    const struct {
+        WORD language;
+        const char *design, *check, *module;
+    } languages[] = {
+        {0x0409, "chooses the teeth from the ratio, the torque and the materials", "the module or the numbers of teeth",
+         "module"},
+        {0x0419, "выбирает по передаточному числу, крутящему моменту и материалам", "модуль или числа зубьев", "модуль"},
+    };
+    for (const auto& l : languages) {
+        trm::SetUiLanguage(l.language);
+        const std::string designRefusal = Refusal(design, designed), checkRefusal = Refusal(check, checked);
+        trm::SetUiLanguage(0x0409);
+        EXPECT_NE(designRefusal.find(l.design), std::string::npos) << designRefusal;
+        EXPECT_EQ(designRefusal.find(l.module), std::string::npos) << designRefusal;
+        EXPECT_NE(checkRefusal.find(l.check), std::string::npos) << checkRefusal;
+    }
+}
+
 // Textbook pairs pass the check, pinions of 17 teeth unshifted among them (their slight
 // undercut leaves the mesh sound).
 TEST_F(MeshRule, TextbookPairsPass) {
@@ -130,8 +162,8 @@ TEST_F(MeshRule, TextbookPairsPass) {
 }
 
 // Bevel pairs of straight and circular teeth over a grid: each is refused in words, or has
-// teeth of some height that do not come to a point and a contact ratio of at least 1, judged
-// by the one rule (for straight teeth through their equivalent spur gears).
+// teeth of some height that do not come to a point, no tip cutting into a root and a contact
+// ratio of at least 1, judged by the one rule on the equivalent spur gears of either kind.
 TEST_F(MeshRule, EveryBevelPairIsRefusedInWordsOrMeshes) {
     int passed = 0, refused = 0;
     for (int type : {0, 3})
@@ -155,17 +187,14 @@ TEST_F(MeshRule, EveryBevelPairIsRefusedInWordsOrMeshes) {
                         const BevelGeomValues& g = dynamic_cast<CTmBevelGearGeom*>(bevel)->Values();
                         for (INT height : {17, 18, 19, 20})
                             EXPECT_GT(g[height], 0) << what << " height " << height;
-                        if (type == 0) {
-                            const StraightBevelMesh mesh = StraightBevelMeshValues(g);
-                            for (const auto& ends : mesh.tip)
-                                EXPECT_TRUE(ends[0] > 0 && ends[1] > 0) << what;
-                            for (const auto& ends : mesh.lowerPoint)
-                                EXPECT_TRUE(ends[0] >= 0 && ends[1] >= 0) << what;
-                            EXPECT_GE(mesh.contactRatio, 1) << what;
-                        } else {
-                            for (INT tip : {187, 188, 189, 190})
-                                EXPECT_GT(g[tip], 0) << what << " tip " << tip;
-                            EXPECT_GE(g[198] + g[199], 1) << what;
+                        const BevelMesh mesh = BevelMeshValues(g);
+                        for (const auto& ends : mesh.tip)
+                            EXPECT_TRUE(ends[0] > 0 && ends[1] > 0) << what;
+                        for (const auto& ends : mesh.lowerPoint)
+                            EXPECT_TRUE(ends[0] >= 0 && ends[1] >= 0) << what;
+                        EXPECT_GE(mesh.contactRatio, 1) << what;
+                        if (type) {
+                            EXPECT_EQ(mesh.contactRatio, g[198] + g[199]) << what;
                         }
                     }
     EXPECT_GT(passed, 0);
@@ -216,6 +245,27 @@ TEST_F(MeshRule, InterferenceNamesTheWheelsAndStraightTeethHearTheirOwnAdvice) {
         << Refusal(pointed, thin);
     EXPECT_EQ(Refusal(pointed, thin).find("cutter head"), std::string::npos) << Refusal(pointed, thin);
     EXPECT_EQ(Refusal(pointed, thin).find("spiral"), std::string::npos) << Refusal(pointed, thin);
+}
+
+// Spiral teeth were judged by their tips and contact ratio alone: a pinion of 6 teeth shifted by
+// -0.5 had its root cut by the gear's tips unsaid. Judged as straight teeth and spur pairs are,
+// it is refused naming the wheels, in Russian too; edited to the shift 0.5 away from the gear,
+// it passes.
+TEST_F(MeshRule, SpiralTeethAreJudgedAtTheirLowerActivePoint) {
+    ITmGearCalculator* bevel = Bevel(6, 40, 3, 12, -0.5, 3);
+    Set(bevel, kGeoD0, 200.0);
+    const HRESULT status = bevel->Calculate(0);
+    ASSERT_EQ(status, TRM_E_CANNOT_MESH);
+    const BevelMesh mesh = BevelMeshValues(dynamic_cast<CTmBevelGearGeom*>(bevel)->Values());
+    EXPECT_LT(std::min(mesh.lowerPoint[0][0], mesh.lowerPoint[0][1]), 0);
+    EXPECT_NE(Refusal(bevel, status).find("the teeth of the gear cut into the roots of the pinion"), std::string::npos)
+        << Refusal(bevel, status);
+    trm::SetUiLanguage(0x0419);
+    EXPECT_NE(Refusal(bevel, status).find("зубья колеса врезаются в ножки зубьев шестерни"), std::string::npos)
+        << Refusal(bevel, status);
+    trm::SetUiLanguage(0x0409);
+    Set(bevel, kGeoX1, 0.5), Set(bevel, kGeoX2, -0.5);
+    EXPECT_EQ(bevel->Calculate(0), S_OK) << Refusal(bevel, bevel->Calculate(0));
 }
 
 // Straight teeth shifted past their height are refused naming the height, in either language;
