@@ -286,8 +286,10 @@ describe_output() {
         typedbehind.trmdoc) what="a route of one line, after a line typed behind its start and OK on no line were refused" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
+        bendsshortcorner.trmdoc) what="the same route, its corner brought too near for the elbow: no elbow, and no tube on a route never built" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
+        bendsmovedbuild.trmdoc) what="the bends' route whose corner was moved twice, built: its tubes end on the points of the fittings left behind" ;;
         bendsdwg.trmdoc) what="the bends' route opened on the DWG-type host: the bend and all its parts kept" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
@@ -406,6 +408,7 @@ describe_output() {
         leadermovedwg.trmdoc) what="the same moves and copy on the DWG-type host" ;;
         leadercopynumber.trmdoc) what="the leaders' document whose last leader was copied and renumbered through the copy" ;;
         leadercopynumberdwg.trmdoc) what="the same copy renumbered on the DWG-type host" ;;
+        leaderaddundo.trmdoc) what="the leaders' document whose last leader was given a record in its editor, the edit undone" ;;
         linkinv.trmdoc) what="the leaders' document whose position editor was asked to link a file on the Inventor-type host" ;;
         specfiles.trmdoc) what="the example document exported to DBF through a link" ;;
         specfiles-target.dbf) what="the specification exported to DBF through a link to this file" ;;
@@ -700,12 +703,18 @@ run_demo() {
         "the saved assembled bend opened again: its corner kept by the automatic point fittings, the bend edited into three sections, its old parts gone"
     demo_step inventor bendsreopen.trmdoc bendserase.trms \
         "the edited bend opened once more and erased with all its parts; the free corner gets an elbow"
+    cp "$dir/bendsreopen.trmdoc" "$dir/bendsshortcorner.trmdoc"
+    demo_step inventor bendsshortcorner.trmdoc bendsshortcorner.trms \
+        "the route whose tubes were never built, its corner brought too near for the elbow: the elbow gives way, and no tube is laid for a route not built"
     cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
     demo_step inventor bendsmove.trmdoc bendsmove.trms \
         "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"
     cp "$dir/bends.trmdoc" "$dir/bendsmovetwice.trmdoc"
     demo_step inventor bendsmovetwice.trmdoc bendsmovetwice.trms \
         "the saved assembled bend opened again and its corner moved twice: the bend that follows neither move named once in the report"
+    cp "$dir/bendsmovetwice.trmdoc" "$dir/bendsmovedbuild.trmdoc"
+    demo_step inventor bendsmovedbuild.trmdoc bendsmovedbuild.trms \
+        "the route whose corner was moved twice built: the tubes end on the points of the fittings left at wrong places"
     cp "$dir/bends.trmdoc" "$dir/bendsdwg.trmdoc"
     demo_step dwg bendsdwg.trmdoc bendsdwg.trms \
         "the saved assembled bend's route opened on the DWG-type host, which keeps no assemblies: the bend left whole, no section said to be erased"
@@ -1030,6 +1039,9 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
     cp "$dir/positions.trmdoc" "$dir/leadercopynumberdwg.trmdoc"
     demo_step dwg leadercopynumberdwg.trmdoc leadercopynumber.trms \
         "the same on the DWG-type host, where the copy joins the specification by the edit"
+    cp "$dir/positions.trmdoc" "$dir/leaderaddundo.trmdoc"
+    demo_step inventor leaderaddundo.trmdoc leaderaddundo.trms \
+        "a record added in a leader's position editor, the edit undone: the leader as it was, the records it remembers too"
     cp "$dir/positions.trmdoc" "$dir/positionadd.trmdoc"
     demo_step inventor positionadd.trmdoc positionadd.trms \
         "a record of the specification added to a leader from the position editor's list of positions"

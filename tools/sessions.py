@@ -493,8 +493,30 @@ class Player:
         return outcome
 
     def resave(self, run, folder, doc, before, trusted):
-        """The document opened at the terminal and, unchanged, forced to save: its file is moved
-        aside once the session waits for its first command, so the end of the input writes it."""
+        """The document opened at the terminal and, unchanged, forced to save: a document these
+        sessions saved keeps its bytes. One they did not save (a shipped file, which its reader may
+        convert or repair as it reads it) is held to its second save giving the bytes of its first."""
+        outcome, after = self.force_save(run, folder, doc, before, trusted)
+        if outcome.finding is None and not trusted and after is not None and after != before:
+            doc.write_bytes(after)
+            outcome, again = self.force_save(run, folder, doc, after, trusted)
+            doc.write_bytes(before)
+            if outcome.finding is None and again is not None and again != after:
+                outcome.finding = ("resave", "opened and saved twice, other bytes",
+                                   f"saved unchanged twice, the document gives other bytes: {len(after)} after the "
+                                   f"first save, {len(again)} after the second, first difference at byte "
+                                   f"{first_difference(after, again)}")
+            return outcome
+        if outcome.finding is None and trusted and after is not None and after != before:
+            outcome.finding = ("resave", "opened and saved again, other bytes",
+                               f"saved unchanged, the document gives other bytes: {len(before)} read, "
+                               f"{len(after)} written, first difference at byte {first_difference(before, after)}")
+        return outcome
+
+    def force_save(self, run, folder, doc, before, trusted):
+        """One forced save of the document unchanged: the outcome and the bytes it wrote (None when
+        it wrote none); the document's file is left holding `before`. Its file is moved aside once
+        the session waits for its first command, so the end of the input writes it."""
         aside = doc.with_name(doc.name + ".read")
         moved = []
 
@@ -510,13 +532,9 @@ class Player:
             doc.write_bytes(before)
         outcome = Outcome(run, status, out, err, False)
         outcome.finding = self.judge(outcome, trusted)
-        if outcome.finding is None and status == 0 and moved and after != before:
-            outcome.finding = ("resave", "opened and saved again, other bytes",
-                               f"saved unchanged, the document gives other bytes: {len(before)} read, "
-                               f"{len(after or b'')} written, first difference at byte {first_difference(before, after or b'')}")
         if after is not None and after != before:
             doc.write_bytes(before)
-        return outcome
+        return outcome, (after or b"") if status == 0 and moved else None
 
     def judge(self, outcome, trusted):
         status, err = outcome.status, outcome.err
@@ -966,10 +984,13 @@ def write_finding(out_dir, trace, finding, cut, tries, whole, check):
     for number, run in enumerate(cut.runs, 1):
         options = f"--host {run.host} --lang {run.lang} --doc doc.trmdoc{check}"
         if run.kind == "resave":
-            commands.append(f"# {number}: opened at the terminal and saved unchanged: the file must keep its bytes")
-            commands.append("cp doc.trmdoc doc.read")
-            commands.append(f'(sleep 5; mv doc.trmdoc doc.moved) | "$trmhost" {options}')
-            commands.append('cmp doc.read doc.trmdoc && echo "same bytes"')
+            commands.append(f"# {number}: opened at the terminal and saved unchanged: the file must keep its bytes;")
+            commands.append("# a file these sessions did not save (its reader may repair it) must keep those of its "
+                            "first save at its second")
+            for save in ("first", "second"):
+                commands.append("cp doc.trmdoc doc.read")
+                commands.append(f'(sleep 5; mv doc.trmdoc doc.moved) | "$trmhost" {options}')
+                commands.append(f'cmp doc.read doc.trmdoc && echo "same bytes at the {save} save"')
             continue
         name = f"run-{number:02d}.trms"
         (folder / name).write_text("\n".join(run.lines) + "\n", encoding="utf-8")

@@ -413,6 +413,21 @@ TEST_F(BomsheetExamples, LeadersMovedAndCopiedOnBothHosts) {
     EXPECT_EQ(Play("positionlinkinv.trms", trm::kInventorHost, "positions.trmdoc", nullptr), 0) << m_err.str();
 }
 
+// A record added in a leader's position editor, the edit undone: the leader reads back all it was,
+// the records it remembers included, so the undo gives back the document's bytes (the check
+// judges every undo so); in Russian on the other host kind too, and the document opens whole.
+TEST_F(BomsheetExamples, AnUndoneEditThatAddedARecordGivesTheLeaderBackWhole) {
+    const std::string leader = "command Position\npick 300,100,0\nmove 360,160,0\npick 360,160,0\n"
+                               "dialog 3000\n  close\nend\n";
+    ASSERT_EQ(PlayText(leader, trm::kInventorHost, "addundo.trmdoc"), 0) << m_err.str();
+    NewProcess();
+    EXPECT_EQ(Play("leaderaddundo.trms", trm::kInventorHost, "addundo.trmdoc"), 0) << m_err.str();
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    PlayNextSteps("edit object last\ndialog 3000\n  press 3008 32775\n  close\nend\ncommand undo\n", trm::kDwgHost,
+                  "addundo.trmdoc");
+}
+
 // The specification editor from a script: a cell edited in one action, the Service menu's items
 // chosen from the menu bar, "Close" ending the editor.
 TEST_F(BomsheetExamples, TheSpecificationEditorsMenuBarAndCells) {

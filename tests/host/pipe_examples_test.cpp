@@ -434,6 +434,54 @@ TEST_F(ExampleSession, AReopenedBendLeftBehindByTwoMovesIsNamedOnce) {
     EXPECT_EQ(told("trmhost: notification:   Pipe\n"), 1) << out;
 }
 
+// A corner brought too near for its elbow on a route whose tubes were never built: the elbow gives
+// way and no tube is laid beside it, which would leave the rest of the route's lines without one
+// (the check holds after the edit); the document opens whole again on both host kinds.
+TEST_F(ExampleSession, AnElbowGivingWayOnARouteNeverBuiltLaysNoTube) {
+    for (const char* example : {"bends.trms", "bendsreopen.trms", "bendserase.trms"}) {
+        ASSERT_EQ(Play(example, trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        NewProcess();
+    }
+    BendParts left;
+    size_t pipes = 0;
+    ASSERT_EQ(Play("bendsshortcorner.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) {
+                       left = CountBendParts(document);
+                       pipes = PartsNamed(document, u"Pipe").size();
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(left.elbows, 0);
+    // The joint's butt strap alone.
+    EXPECT_EQ(pipes, 1u);
+    NewProcess();
+    PlayNextSteps("command objects\n", trm::kInventorHost, "bends.trmdoc");
+}
+
+// The route whose corner was moved twice, built: the bend and the joint's butt strap left at
+// wrong places take no tube, whose ends stand on their points as the route's rules judge them (the
+// check holds after the build), 299 and 450 long, not on the ports the fittings had; built again
+// in a Russian session and undone, the document opens whole on both host kinds.
+TEST_F(ExampleSession, TubesBuiltBesideFittingsLeftAtWrongPlacesEndOnTheirPoints) {
+    ASSERT_EQ(Play("bends.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("bendsmovetwice.trms", trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("bendsmovedbuild.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    for (const double length : {299.0, 450.0})
+        EXPECT_TRUE(std::any_of(lengths.begin(), lengths.end(), [&](double l) { return std::fabs(l - length) < 1e-6; }))
+            << length;
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1277 1694\n  press 1266 1675\nend\n"
+                  "command undo\n",
+                  trm::kInventorHost, "bends.trmdoc");
+}
+
 // The assembled bend of bends.trms in the document opened again, in two more sessions: the
 // automatic point fittings leave its corner to it, it is edited into a custom bend of three
 // sections (its old parts leaving the document), and, opened once more, it is erased with every

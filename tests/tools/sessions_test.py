@@ -4,6 +4,7 @@ find it within a dozen sessions, name its kind, and cut its sessions down to the
 
 usage: sessions_test.py SESSIONS
 """
+import importlib.util
 import os
 import subprocess
 import sys
@@ -77,9 +78,59 @@ CASES = {
 }
 
 
+# A trmhost at the terminal that, saving its document, writes what `FAKE_SAVE` says: "repairs"
+# marks a file it did not write once (a reader repairing a shipped document), "grows" adds a byte
+# at every save.
+SAVING_HOST = r'''#!/usr/bin/env python3
+import os, sys
+args = sys.argv[1:]
+doc = args[args.index("--doc") + 1]
+held = open(doc, "rb").read()
+sys.stdout.write("[the host's next command] > ")
+sys.stdout.flush()
+sys.stdin.read()
+if os.environ["FAKE_SAVE"] == "grows":
+    held += b"!"
+elif not held.startswith(b"repaired\n"):
+    held = b"repaired\n" + held
+if not os.path.exists(doc):
+    open(doc, "wb").write(held)
+'''
+
+
+def resave_failures(sessions):
+    """A forced save of a document unchanged: one these sessions saved keeps its bytes; one they
+    did not (shipped, its reader may repair it) keeps at its second save the bytes of its first."""
+    spec = importlib.util.spec_from_file_location("sessions", sessions)
+    module = importlib.util.module_from_spec(spec)
+    sys.modules["sessions"] = module
+    spec.loader.exec_module(module)
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        host = Path(folder) / "trmhost"
+        host.write_text(SAVING_HOST, encoding="utf-8")
+        host.chmod(0o755)
+        player = module.Player(str(host), module.Help({}, {}, False), 30)
+        run = module.Run("resave", "inventor", "en")
+        doc = Path(folder) / "doc.trmdoc"
+        # (the host's saves, trusted: saved by these sessions, the finding's signature or None)
+        for save, trusted, said in [("repairs", False, None), ("repairs", True, "opened and saved again"),
+                                    ("grows", False, "opened and saved twice"),
+                                    ("grows", True, "opened and saved again")]:
+            doc.write_bytes(b"shipped\n")
+            os.environ["FAKE_SAVE"] = save
+            outcome = player.play(run, Path(folder), doc, 1, trusted)
+            found = outcome.finding[1] if outcome.finding else None
+            if (said is None) != (found is None) or (said and said not in found):
+                failures.append(f"resave of a host that {save}, trusted {trusted}: found {found!r}, wanted {said!r}")
+            if doc.read_bytes() != b"shipped\n":
+                failures.append(f"resave of a host that {save}, trusted {trusted}: the document was not put back")
+    return failures
+
+
 def main():
     sessions = sys.argv[1]
-    failures = []
+    failures = resave_failures(sessions)
     with tempfile.TemporaryDirectory() as folder:
         host = Path(folder) / "trmhost"
         host.write_text(FAKE_HOST, encoding="utf-8")
@@ -105,7 +156,7 @@ def main():
                 failures.append(f"{fault}: no replay.sh in {found[0]}")
     for failure in failures:
         print(failure)
-    print(f"{len(CASES) - len(failures)} of {len(CASES)} planted faults found and cut down")
+    print(f"{len(failures)} failures over {len(CASES)} planted faults and the resave's judgement")
     return 1 if failures else 0
 
 

@@ -314,6 +314,9 @@ void CTmSpcLeader::ApplyLoaded(const LoadedBlock& block) {
     ApplyOldParameters(block);
     if (block.hasOwnerGuid)
         m_savedOwnerId = trmWorkID(block.ownerGuid);
+    // What is read replaces what the leader held: an undo reads back, into the leader itself, a
+    // block without the records its command added.
+    m_snapshots.clear();
     if (block.hasSnapshots) {
         for (const auto& [recordId, values] : block.snapshots)
             m_snapshots[recordId] = values;

@@ -8,6 +8,7 @@
 #include "fitcatalog.h"
 #include "fitpoint.h"
 #include "pipe/pipetools.h"
+#include "route/routerules.h"
 #include "routing/routecmd.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/sketchgate.h"
@@ -253,10 +254,14 @@ bool trmCmdPiping::ResolveTubeEnd(const TubeBuild& build, const TmRoutePoint& po
     end.direction = LineDirection(segment);
     if (segment.startPointId != point.id)
         end.direction = -end.direction;
-    if (point.flags & kPointPlacementBits) {
+    // A fitting an edit left misplaced takes no tube: the tube ends on its point.
+    FittingPlacement placement;
+    const bool misplaced =
+        m_route.GetFittingPlacement(point.id, placement) && IsMisplacedFitting(m_route, placement.objectId);
+    if (!misplaced && (point.flags & kPointPlacementBits)) {
         if (!ResolvePlacementEnd(build, point, segment, end))
             return false;
-    } else if (point.flags & (kPointTrimming | kPointJoint)) {
+    } else if (!misplaced && (point.flags & (kPointTrimming | kPointJoint))) {
         if (!ResolveJointEnd(point, segment, end))
             return false;
     }

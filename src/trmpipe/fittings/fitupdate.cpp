@@ -11,6 +11,7 @@
 #include "resource.h"
 #include "route/routegeom.h"
 #include "route/routeobj.h"
+#include "route/routerules.h"
 #include "routing/routecmd.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/sketchgate.h"
@@ -135,6 +136,8 @@ struct FittingUpdateReport {
     std::vector<DroppedTube> droppedTubes;
     // Points whose fitting's legs left no tube beside it after the edit, with what was refused.
     std::vector<trmCmdPiping::FittingRefusal> givenWay;
+    // The route's tubes were built before the edit: only then are tubes laid where a fitting gave way.
+    bool built = false;
 };
 
 void trmCmdPiping::ReportChangedFitting(FittingUpdateReport& report, const TrmStringW& was, const TrmStringW& now) {
@@ -561,8 +564,9 @@ bool trmCmdPiping::UpdateAfterChange() {
         LoadPartChoices();
         CheckFittingCategories(true);
     }
-    DropRemovedPoints();
     FittingUpdateReport report;
+    report.built = RouteTubesBuilt(m_route);
+    DropRemovedPoints();
     RemoveTubesAlong(m_sketchDiff.removedSegments, &report);
     const std::vector<INT> ids = PointsAtChangedSegments(m_sketchDiff);
     if (kCheckRouteUpdates)
@@ -584,14 +588,16 @@ bool trmCmdPiping::UpdateAfterChange() {
 }
 
 // Where a fitting gave way the runs through its point get their tubes again, ending there, and the
-// notification list names the fitting with what stands in its place, as the build does.
+// notification list names the fitting with what stands in its place, as the build does. A route
+// whose tubes were never built gets none: a few would leave the rest of its lines without one.
 void trmCmdPiping::TubesWhereFittingsGaveWay(FittingUpdateReport& report) {
     if (report.givenWay.empty())
         return;
     std::vector<INT> points;
     for (const FittingRefusal& refused : report.givenWay)
         points.push_back(refused.pointId);
-    BuildTubesAtPoints(points);
+    if (report.built)
+        BuildTubesAtPoints(points);
     m_fittingsRefused = report.givenWay;
     ReportFittingsRefused();
 }

@@ -49,14 +49,6 @@ double LegAlong(const TmRouteManager& route, INT pointId, const TmRouteSegment& 
     return port ? port->position.distanceTo(point.Position()) : 0.0;
 }
 
-bool Misplaced(const TmRouteManager& route, const trmWorkID& objectId) {
-    const TrmArray<RouteObjectEntry>& misplaced = route.GetProblemParts().misplacedParts;
-    for (INT i = 0; i < misplaced.GetSize(); ++i)
-        if (misplaced.GetAt(i).objectId == objectId)
-            return true;
-    return false;
-}
-
 struct TubeEnds {
     TmGePoint3d start;
     TmGePoint3d end;
@@ -148,19 +140,31 @@ void CheckTube(const TmRouteManager& route, const RouteTube& tube, double lmin, 
 
 }  // namespace
 
+bool IsMisplacedFitting(const TmRouteManager& route, const trmWorkID& objectId) {
+    const TrmArray<RouteObjectEntry>& misplaced = route.GetProblemParts().misplacedParts;
+    for (INT i = 0; i < misplaced.GetSize(); ++i)
+        if (misplaced.GetAt(i).objectId == objectId)
+            return true;
+    return false;
+}
+
 TmGePoint3d TubeEndPlace(const TmRouteManager& route, const TmRoutePoint& point, const TmRouteSegment& segment) {
     FittingPlacement placement;
-    if (!RecordedPlacement(route, point.id, placement) || Misplaced(route, placement.objectId))
+    if (!RecordedPlacement(route, point.id, placement) || IsMisplacedFitting(route, placement.objectId))
         return point.Position();
     const RoutePort* port = ServingPort(placement, segment.id);
     return port ? port->position : point.Position();
 }
 
+bool RouteTubesBuilt(const TmRouteManager& route) {
+    return !route.GetReferences().tubes.IsEmpty();
+}
+
 std::vector<RouteRuleBreach> CheckRouteRules(const TmRouteManager& route) {
     std::vector<RouteRuleBreach> breaches;
-    const RouteTubeTable& tubes = route.GetReferences().tubes;
-    if (tubes.IsEmpty())
+    if (!RouteTubesBuilt(route))
         return breaches;
+    const RouteTubeTable& tubes = route.GetReferences().tubes;
     std::map<INT, INT> tubesOver;
     std::vector<const RouteTube*> inKeyOrder;
     for (const auto& [key, tube] : tubes.SortedEntries()) {

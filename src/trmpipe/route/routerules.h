@@ -28,6 +28,14 @@ struct RouteRuleBreach {
     double limit = 0.0;  // one tube, 0, the segment's length, Lmin
 };
 
+// Whether the route's tubes have been built: one with no tube has not been, so its rules of tubes
+// judge nothing yet, and an edit of it lays no tube where a fitting gives way.
+bool RouteTubesBuilt(const TmRouteManager& route);
+
+// Whether the part is a fitting an edit left misplaced, which the route names in its problem list:
+// such a fitting receives no tube, which ends on its point instead, for the build as for the rules.
+bool IsMisplacedFitting(const TmRouteManager& route, const trmWorkID& objectId);
+
 // Where a tube along the segment ends at the route point: on the port of the point's fitting that
 // serves the segment, else on the point itself; a fitting an edit left misplaced, which the route
 // names in its problem list, no longer receives the tube. Where the host erased the point's
