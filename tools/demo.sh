@@ -384,6 +384,7 @@ describe_output() {
         groupbbook.trmdoc) what="the example document as a Group type B specification with executions to 14" ;;
         spc_groupb1.xlsx) what="the Group type B workbook, its count columns headed by their executions" ;;
         leadervalues.trmdoc) what="the leaders' document whose last leader refused values it cannot be drawn with" ;;
+        sheetsize.trmdoc) what="an A3 sheet that refused sizes no sheet has, in English and in Russian, then took A2" ;;
         routevalues.trmdoc) what="the route document after values and names typed wrong at the terminal: as route.trms left it" ;;
         titles.dbf) what="the specification exported to DBF with its title rows" ;;
         typed.trmdoc) what="a new document of two parts placed at the terminal around mistyped commands" ;;
@@ -1058,6 +1059,12 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "a leader given a text height, an oblique and a text style it cannot be drawn with: each refused by name, then values it takes"
     demo_typed inventor leadervalues.trmdoc leadercolour.txt \
         "a leader's text colour typed as a fraction, a text, below 0 and beyond any number: each refused in words, then a colour in hexadecimal taken"
+    rm -f "$dir/sheetsize.trmdoc"
+    demo_typed inventor sheetsize.trmdoc sheetsize.txt \
+        "a sheet's size typed as a word, A5 and an empty text: each refused naming A0-A4, the sheet kept A3; A1 taken, then undone"
+    demo_typed dwg sheetsize.trmdoc sheetsizeru.txt \
+        "that sheet opened by the DWG-type host in Russian: A5 refused in Russian, the A3 kept through the undo and the reopen, A2 taken" \
+        --lang ru
     # A record linked to a drawing file (DWG-type host): the shaft's drawing gets its sheet, a copy
     # of the leaders' document links a record to it; the drawing is then deleted, and the next
     # edit asks whether to break the link.

@@ -753,14 +753,16 @@ std::string NotATitleField(const std::u16string& name) {
     return Said(kNotATitleField, {Quoted(name), known});
 }
 
-bool IsSheetSize(const std::u16string& text) {
-    static const std::u16string kSizes[] = {u"A0", u"A1", u"A2", u"A3", u"A4"};
-    return std::find(std::begin(kSizes), std::end(kSizes), text) != std::end(kSizes);
-}
-
+// The sizes named as the sheet's own doors name them: "A0, A1, A2, A3 or A4".
 std::string NotASheetSize(const std::u16string& text) {
-    return Quoted(text) + (RussianSession() ? " не является форматом листа: A0, A1, A2, A3 или A4"
-                                            : " is not a sheet size: A0, A1, A2, A3 or A4");
+    const std::vector<std::u16string>& sizes = SheetSizes();
+    std::string named;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0)
+            named += i + 1 < sizes.size() ? ", " : RussianSession() ? " или " : " or ";
+        named += ToUtf8(sizes[i]);
+    }
+    return Quoted(text) + (RussianSession() ? " не является форматом листа: " : " is not a sheet size: ") + named;
 }
 
 // Why a title-block field does not take the value, in words; empty when it takes it. The

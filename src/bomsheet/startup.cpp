@@ -20,6 +20,7 @@ namespace {
 
 constexpr INT kCommandFlags = 4;
 constexpr UINT kLeaderClassName = 57778;
+constexpr UINT kEntityClassName = 57779;
 constexpr UINT kEnumerationIds[] = {57803, 57804, 57806, 57807, 57808, 16, 17};
 constexpr INT kWiringOpenedKey = 0x1FFFF;
 
@@ -60,7 +61,9 @@ HRESULT BomsheetInit() {
         gpTmObjManager->registerClass(CLSID_SpecUtilities, CreateSpecUtilitiesObject, nullptr, -1, nullptr, 0);
         const TrmStringW leaderName = LoadModuleString(kLeaderClassName);
         gpTmObjManager->registerClass(CLSID_SpcLeader, CreateSpcLeaderObject, leaderName, 240, u"SpcLeader", 0);
-        gpTmObjManager->registerClass(CLSID_SpcEntity, CreateSpcEntityObject, u"Specification entity", -1, u"SpcEntity", 0);
+        // The object list names the classes in the session's language.
+        const TrmStringW entityName = LoadModuleString(kEntityClassName);
+        gpTmObjManager->registerClass(CLSID_SpcEntity, CreateSpcEntityObject, entityName, -1, u"SpcEntity", 0);
     }
     gpTmContext->registerCommand(SpecificationCommand());
     if (IsDocumentSpecificationMode())

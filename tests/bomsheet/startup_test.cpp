@@ -140,6 +140,7 @@ TEST_F(StartupTest, RegistrationsOfEachMode) {
     EXPECT_TRUE(gpTmObjManager->findClass(CLSID_SpecUtilities, info));
     ASSERT_TRUE(gpTmObjManager->findClass(CLSID_SpcEntity, info));
     EXPECT_EQ(Utf8(info.internalName), "SpcEntity");
+    EXPECT_EQ(Utf8(info.displayName), "Specification entity");
     EXPECT_EQ(Utf8(EnumerationTexts()[0]), "Horizontal");
     EXPECT_EQ(Utf8(EnumerationTexts()[6]), "Descending");
     EXPECT_TRUE(TmIsEventsSinkRegistered(&EventsSink()));
@@ -154,6 +155,16 @@ TEST_F(StartupTest, RegistrationsOfEachMode) {
     EXPECT_EQ(Commands(), (std::vector<std::string>{"\"Specification\"", "\"specsettings\"", "\"Position\"", "\"PosAlign\"", "\"specexport\""}));
     EXPECT_TRUE(TmIsEventsSinkRegistered(&EventsSink()));
     EXPECT_FALSE(TmIsEventsSinkRegistered(&ParamEvents()));
+
+    // A Russian session's object list names the classes in Russian.
+    BomsheetUnInit();
+    trm::SetUiLanguage(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
+    ASSERT_EQ(BomsheetInit(), S_OK);
+    for (const auto& [classId, name] : {std::pair{CLSID_SpcLeader, "Выноска спецификации"}, std::pair{CLSID_SpcEntity, "Объект спецификации"}}) {
+        ASSERT_TRUE(gpTmObjManager->findClass(classId, info));
+        EXPECT_EQ(Utf8(info.displayName), name);
+    }
+    trm::SetUiLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
 
     // The first start of a process, in a fresh copy of this program.
     const std::string command = "TRM_BOMSHEET_FIRST_START=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +

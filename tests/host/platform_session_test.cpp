@@ -928,6 +928,7 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
         {"property 1 NoSuch 5", parts,
          "\"NoSuch\" is not a property of the object (the action \"property N\" lists an object's properties)"},
         {"property 1 rLE1 nan", parts, "\"nan\" is not a value of rLE1, which takes a finite number; it keeps 20"},
+        {"property 2 Format A5", format, "\"A5\" is not a value Format takes (A0, A1, A2, A3 or A4); it keeps A4"},
         // The part keeps a value it sets itself: the grid goes on past it, the command fails.
         {"property 2 strTheName Foo", route,
          "property strTheName refused \"Foo\" (strTheName is read-only: the part sets it itself): it keeps Pipe"},

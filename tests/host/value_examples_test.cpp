@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tmtyp/document.h"
+#include "tmtyp/format.h"
 #include "tmtyp/objbase.h"
 #include "tmtyp/parametricpart.h"
 #include "win/eventlog.h"
@@ -148,6 +149,31 @@ TEST_F(ValueExamples, ALeaderRefusesValuesItCannotBeDrawnWith) {
     EXPECT_EQ(oblique, "0");
     EXPECT_EQ(style, "Standard");
     EXPECT_EQ(Refused().size(), 3u);
+}
+
+// A sheet's size typed as a word, A5 or an empty text is refused naming the sizes a sheet takes,
+// and the sheet keeps its own through the undo of a size taken, a reopen by the other host kind,
+// and a Russian session, which refuses in Russian.
+TEST_F(ValueExamples, ASheetRefusesASizeNoSheetHasAndKeepsItsOwn) {
+    std::string size;
+    const auto sizeOf = [&size](ITmDocument& document) {
+        auto* sheet = dynamic_cast<ITmFormat*>(document.objectAt(document.objectCount() - 1));
+        ASSERT_NE(sheet, nullptr);
+        size = trm::ToUtf8(trm::View(sheet->getText().GetString()));
+    };
+    ASSERT_EQ(PlayTyped("sheetsize.txt", trm::kInventorHost, "sheetsize.trmdoc", sizeOf), trm::host::kExitFailed)
+        << m_err.str();
+    EXPECT_EQ(size, "A3");
+    for (const char* typed : {"\"xyz\"", "\"A5\"", "\"\""})
+        EXPECT_TRUE(Holds(m_err.str(), typed + std::string(" is not a value Format takes (A0, A1, A2, A3 or A4); it keeps A3")))
+            << typed << " in\n" << m_err.str();
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    ASSERT_EQ(PlayTyped("sheetsizeru.txt", trm::kDwgHost, "sheetsize.trmdoc", sizeOf), trm::host::kExitFailed)
+        << m_err.str();
+    EXPECT_EQ(size, "A2");
+    EXPECT_TRUE(Holds(m_err.str(), "\"A5\" — не значение, которое принимает Format (A0, A1, A2, A3 или A4); остаётся A3"))
+        << m_err.str();
 }
 
 // Sizes no pipe can have, typed into the grid for a 2D pipe, are refused by the pipe with a

@@ -44,12 +44,18 @@ constexpr SheetSize kSheets[] = {
     {u"A0", 1189, 841}, {u"A1", 841, 594}, {u"A2", 594, 420}, {u"A3", 420, 297}, {u"A4", 210, 297},
 };
 
+// Every format holds one of the sizes (its doors take no other): A4 stands in only for a format
+// made before its size was given.
 const SheetSize& SheetOf(const TrmStringW& text) {
     for (const SheetSize& sheet : kSheets) {
         if (text == sheet.name)
             return sheet;
     }
     return kSheets[4];
+}
+
+bool IsSizeField(LPCWSTR key) {
+    return key && std::u16string_view(key) == u"Format";
 }
 
 class TmFormat final : public ITmFormat {
@@ -106,6 +112,8 @@ public:
 
     void setField(LPCWSTR key, LPCWSTR caption, const TRMVariant& value) override {
         INT index = Find(key);
+        if (IsSizeField(key) && index >= 0 && !trm::IsSheetSize(trm::View(value.ToText().GetString())))
+            return;
         if (index < 0) {
             index = m_keys.Add(TrmStringW(key));
             m_captions.Add(TrmStringW());
@@ -165,10 +173,30 @@ public:
         const INT index = Find(name);
         if (index < 0)
             return E_INVALIDARG;
-        const bool resized = m_keys.ElementAt(index) == u"Format" && &SheetOf(value.ToText()) != &SheetOf(getText());
+        // A size no sheet has would be measured as some other sheet: refused, the size held kept.
+        if (IsSizeField(name) && !trm::IsSheetSize(trm::View(value.ToText().GetString())))
+            return E_INVALIDARG;
+        const bool resized = IsSizeField(name) && &SheetOf(value.ToText()) != &SheetOf(getText());
         m_values.ElementAt(index) = value;
         if (resized)
             TellIfInDocument();
+        return S_OK;
+    }
+
+    // The size is a choice of the sheet sizes, so that a refusal can name them.
+    HRESULT GetPropertyInfo(LPCWSTR name, TmPropertyInfo* info) override {
+        if (!info)
+            return E_POINTER;
+        if (!IsSizeField(name) || Find(name) < 0) {
+            info->notHandled = 1;
+            return E_NOTIMPL;
+        }
+        TrmArray<TrmStringW> sizes;
+        for (const std::u16string& size : trm::SheetSizes())
+            sizes.Add(TrmStringW(size.c_str()));
+        info->kind = kTmPropertyChoice;
+        info->caption = u"Format";
+        info->choices = TRMVariant(sizes);
         return S_OK;
     }
 
@@ -237,6 +265,9 @@ private:
                 result = stream->readString(caption);
             if (SUCCEEDED(result))
                 result = stream->readVariant(value);
+            // A stored size no sheet has is a damaged record, not an A4 sheet.
+            if (SUCCEEDED(result) && IsSizeField(key) && !trm::IsSheetSize(trm::View(value.ToText().GetString())))
+                result = E_FAIL;
             if (SUCCEEDED(result))
                 setField(key, caption, value);
         }
@@ -351,8 +382,23 @@ ITmFormatManager* gpTmFormatManager = &gFormatManager;
 
 namespace trm {
 
+const std::vector<std::u16string>& SheetSizes() {
+    static const std::vector<std::u16string> sizes = [] {
+        std::vector<std::u16string> names;
+        for (const SheetSize& sheet : kSheets)
+            names.emplace_back(sheet.name);
+        return names;
+    }();
+    return sizes;
+}
+
+bool IsSheetSize(std::u16string_view text) {
+    const std::vector<std::u16string>& sizes = SheetSizes();
+    return std::find(sizes.begin(), sizes.end(), text) != sizes.end();
+}
+
 ITmFormat* AddFormat(ITmDocument* document, LPCWSTR name, INT number, LPCWSTR size, const TmGePoint3d& origin) {
-    if (!document)
+    if (!document || (size && !IsSheetSize(size)))
         return nullptr;
     TmFormat* format = new TmFormat;
     format->setSheet(name, number, origin);

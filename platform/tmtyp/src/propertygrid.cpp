@@ -69,6 +69,22 @@ std::string GridRefusal(HRESULT status, const std::string& refusal) {
     return refusal;
 }
 
+// The values a choice property takes, for a message: " (A0, A1, A2, A3 or A4)"; empty for a
+// property that is no choice.
+std::string ChoiceWords(ITmEntity& entity, const std::u16string& name) {
+    TmPropertyInfo info;
+    if (FAILED(entity.GetPropertyInfo(name.c_str(), &info)) || info.choices.GetType() != TRMVT_TEXTARRAY)
+        return "";
+    const TrmArray<TrmStringW>& choices = info.choices.TextArray();
+    std::string words;
+    for (INT i = 0; i < choices.GetSize(); ++i) {
+        if (i > 0)
+            words += i + 1 < choices.GetSize() ? ", " : GridWords(" or ", " или ");
+        words += trm::ToUtf8(trm::View(choices.ElementAt(i).GetString()));
+    }
+    return words.empty() ? "" : " (" + words + ")";
+}
+
 // Why the object failed to take the value, in words.
 std::string FailureWords(ITmEntity& entity, const std::u16string& name, const std::u16string& typed, HRESULT status) {
     const std::string named = trm::ToUtf8(name), value = "\"" + trm::Shortened(trm::ToUtf8(typed)) + "\"";
@@ -79,8 +95,8 @@ std::string FailureWords(ITmEntity& entity, const std::u16string& name, const st
                      "свойство " + named + " только для чтения: объект не принимает его из списка свойств, и " + value +
                          " отклонено; остаётся " + held);
     if (status == E_INVALIDARG)
-        return GridWords(value + " is not a value " + named + " takes" + kept,
-                     value + " — не значение, которое принимает " + named + "; остаётся " + held);
+        return GridWords(value + " is not a value " + named + " takes" + ChoiceWords(entity, name) + kept,
+                     value + " — не значение, которое принимает " + named + ChoiceWords(entity, name) + "; остаётся " + held);
     return GridWords("the object refused " + value + " for " + named + kept,
                  "объект отклонил значение " + value + " для " + named + "; остаётся " + held);
 }

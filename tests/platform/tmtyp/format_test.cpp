@@ -15,6 +15,7 @@
 #include "tmtyp/stream.h"
 #include "tmtyp/testfixture.h"
 #include "win/eventlog.h"
+#include "win/text.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(FormatTest, FieldsAreThePropertiesOfTheFormatAndTravelWithTheDocument) {
 
 // What may change the zone under a point is told to the document's sinks once, after it: a sheet
 // put in, moved, made another size, erased. A copy moved before it is in a document, a size given
-// again, a size no sheet has (read as A4) put on an A4 sheet, and a title field tell nothing.
+// again, a size no sheet has (refused) and a title field tell nothing.
 TEST_F(FormatTest, ASheetChangedUnderThePointsTellsTheDocument) {
     const auto moved = [](ITmEntity* format) { format->TransformBy(TmGeMatrix3d::translation(TmGeVector3d(0, -100, 0))); };
     ITmFormat* third = nullptr;
@@ -129,7 +130,7 @@ TEST_F(FormatTest, ASheetChangedUnderThePointsTellsTheDocument) {
         {"moved", [&] { moved(third); }, 1},
         {"made A2", [&] { third->SetProperty(u"Format", TRMVariant(u"A2")); }, 1},
         {"made A2 again", [&] { third->SetProperty(u"Format", TRMVariant(u"A2")); }, 0},
-        {"A4 read from a size no sheet has", [&] { m_second->SetProperty(u"Format", TRMVariant(u"B5")); }, 0},
+        {"a size no sheet has", [&] { EXPECT_EQ(m_second->SetProperty(u"Format", TRMVariant(u"B5")), E_INVALIDARG); }, 0},
         {"a title field", [&] { third->SetProperty(u"Designation", TRMVariant(u"AB.001")); }, 0},
         {"a copy moved before it is appended", [&] {
              TComPtr<ITmObject> copy = gpTmObjManager->createObject(CLSID_TmFormat);
@@ -147,7 +148,52 @@ TEST_F(FormatTest, ASheetChangedUnderThePointsTellsTheDocument) {
     }
     TrmStringW zone;
     gpTmFormatManager->getFormatAtPoint(TmGePoint3d(550, 50, 0), zone, Document(), 0);
-    EXPECT_EQ(zone, TrmStringW(u"E4")) << "the B5 sheet is an A4 one";
+    EXPECT_EQ(zone, TrmStringW(u"E4")) << "the sheet refused B5 and stays A4";
+}
+
+// A sheet's size is one of A0-A4 at every door: its property, its field, a new sheet and its stored
+// record refuse any other text and keep the size held; the property tells the sizes it takes.
+TEST_F(FormatTest, EveryDoorTakesASheetSizeAloneAndKeepsTheOneHeld) {
+    const char16_t* const notSizes[] = {u"xyz", u"A5", u"", u"a3", u"A3 "};
+    for (const char16_t* text : notSizes) {
+        SCOPED_TRACE(trm::ToUtf8(text));
+        EXPECT_FALSE(trm::IsSheetSize(text));
+        EXPECT_EQ(m_first->SetProperty(u"Format", TRMVariant(text)), E_INVALIDARG);
+        m_first->setField(u"Format", u"Format", TRMVariant(text));
+        EXPECT_EQ(m_first->getText(), u"A3");
+        EXPECT_EQ(trm::AddFormat(Document(), u"Sheet 3", 3, text, TmGePoint3d()), nullptr);
+    }
+    EXPECT_EQ(m_first->SetProperty(u"Format", TRMVariant(4)), E_INVALIDARG);
+    EXPECT_EQ(m_first->SetProperty(u"Format", TRMVariant(u"A1")), S_OK);
+    EXPECT_EQ(m_first->getText(), u"A1");
+    TmPropertyInfo info;
+    ASSERT_EQ(m_first->GetPropertyInfo(u"Format", &info), S_OK);
+    EXPECT_EQ(info.kind, kTmPropertyChoice);
+    ASSERT_EQ(info.choices.TextArray().GetSize(), 5);
+    EXPECT_EQ(info.choices.TextArray().ElementAt(0), u"A0");
+    EXPECT_EQ(m_first->GetPropertyInfo(u"Designation", &info), E_NOTIMPL);
+
+    // A stored record whose size no sheet has is damaged: it does not read as an A4 sheet.
+    for (const char16_t* stored : {u"A2", u"B5", u""}) {
+        SCOPED_TRACE(trm::ToUtf8(stored));
+        TObjPtr<ITrmStream> stream;
+        ASSERT_EQ(trmCreateStream(&stream.p, 0), S_OK);
+        stream->beginBlock(1, 0, 0);
+        stream->writeString(u"Sheet 9");
+        stream->writeInt(9);
+        stream->writePoint(TmGePoint3d());
+        stream->writeInt(1);
+        stream->writeString(u"Format");
+        stream->writeString(u"Format");
+        stream->writeVariant(TRMVariant(stored));
+        stream->endBlock();
+        stream->seek(0, kTrmSeekStart);
+        TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmFormat);
+        auto* read = dynamic_cast<ITmFormat*>(object.Get());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(SUCCEEDED(read->Load(stream)), trm::IsSheetSize(stored));
+        EXPECT_EQ(read->getText(), trm::IsSheetSize(stored) ? TrmStringW(stored) : TrmStringW(u"A4"));
+    }
 }
 
 }  // namespace

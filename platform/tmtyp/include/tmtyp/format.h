@@ -6,7 +6,8 @@
 // appended), lists them, and finds the format and zone under a point.
 //
 // The sheet of a format lies at its origin (lower left corner) with the size of its "Format"
-// field (A0-A4, landscape except A4, 210 x 297 mm); zones are 50 mm squares named by a letter
+// field (A0-A4, landscape except A4, 210 x 297 mm): a format takes no other size, from any door
+// (its property, its field, a new format, its stored record), and keeps the one it holds; zones are 50 mm squares named by a letter
 // counted from the top edge (A the first) and a number counted from the right edge (1 the
 // first), "B3". A move takes the sheet's origin with it. Every call is logged under the source
 // "format".
@@ -57,7 +58,8 @@ public:
 
     // Stand-in services: the sheet and its fields.
     virtual void setSheet(LPCWSTR name, INT number, const TmGePoint3d& origin) = 0;
-    // Adds the field, or sets the caption and value of a field that exists.
+    // Adds the field, or sets the caption and value of a field that exists; a "Format" value
+    // that is no sheet size leaves the size held.
     virtual void setField(LPCWSTR key, LPCWSTR caption, const TRMVariant& value) = 0;
     // False when the point is off the sheet.
     virtual bool zoneAt(const TmGePoint3d& point, TrmStringW& zone) = 0;
@@ -99,7 +101,13 @@ extern ITmFormatManager* gpTmFormatManager;
 
 namespace trm {
 
-// A new format of the sheet appended to the document (borrowed; the document holds it).
+// The sheet sizes a format takes, "A0" to "A4", and whether a text is one of them (matched
+// exactly): every door that sets a sheet's size asks IsSheetSize.
+const std::vector<std::u16string>& SheetSizes();
+bool IsSheetSize(std::u16string_view text);
+
+// A new format of the sheet appended to the document (borrowed; the document holds it); null
+// when `size` is no sheet size.
 ITmFormat* AddFormat(ITmDocument* document, LPCWSTR name, INT number, LPCWSTR size, const TmGePoint3d& origin);
 // Fires kTmDocumentEventSheetsChanged when the object is a format: the object manager calls it
 // after it appends or erases one, and AddFormat after it adds one. A format of a document fires
