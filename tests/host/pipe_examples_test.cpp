@@ -793,8 +793,8 @@ TEST_F(ExampleSession, AJoinedPipeMovedAloneIsRefusedInWordsAndKeepsItsPlace) {
 // A copy of a joined pipe lies off the port the pipe is joined at: it is a pipe of its own, free
 // at both ends, as the saved document reads it back. The angle's move then takes the pipe along
 // and leaves the copy where it is, in the session that copied it and after a reopen (opened by
-// the other host kind too); the joined end's grip slides it along the port's axis and keeps it
-// joined.
+// the other host kind too); the grip at the end of the last bend slides along the straight into
+// the port, and the pipe's end stays joined.
 TEST_F(ExampleSession, ACopyOfAJoinedPipeIsFreeAndStaysWhenThePartMoves) {
     std::vector<double> lengths;
     std::vector<bool> joined;
