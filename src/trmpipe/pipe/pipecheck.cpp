@@ -164,14 +164,14 @@ void CheckFitting(ITmObject& object, TmInvariantReport& report) {
     if (!pipe)
         return;
     TmGePoint3d start, end;
-    TmGeVector3d direction;
-    PipeEndPlace(*pipe, false, start, direction);
-    PipeEndPlace(*pipe, true, end, direction);
-    if (fitting->origin.distanceTo(start) <= kFittingOnEnd || fitting->origin.distanceTo(end) <= kFittingOnEnd)
+    TmGeVector3d startDirection, endDirection;
+    PipeEndPlace(*pipe, false, start, startDirection);
+    PipeEndPlace(*pipe, true, end, endDirection);
+    if (SitsOnEnd(*fitting, start, startDirection) || SitsOnEnd(*fitting, end, endDirection))
         return;
     const TmObjectPart* own = pipe->platformPart();
     report.Broken("a fitting sits on its pipe's end",
-                  "it lies at " + InvariantPoint(fitting->origin) + ", the ends of pipe " +
+                  "it lies off the axes of the ends, at " + InvariantPoint(fitting->origin) + ", the ends of pipe " +
                       std::to_string(own ? own->number() : 0) + " at " + InvariantPoint(start) + " and " +
                       InvariantPoint(end));
 }

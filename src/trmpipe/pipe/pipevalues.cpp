@@ -388,6 +388,14 @@ ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting) {
     return nullptr;
 }
 
+bool SitsOnEnd(const ITmIfaceEB98CA4F& fitting, const TmGePoint3d& point, const TmGeVector3d& direction) {
+    const TmGeVector3d offset = fitting.origin - point;
+    if (direction.isZeroLength())
+        return offset.length() <= kFittingOnEnd;
+    const TmGeVector3d axis = direction.normal();
+    return (offset - axis * offset.dotProduct(axis)).length() <= kFittingOnEnd;
+}
+
 void PipeEndPlace(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmGePoint3d& point, TmGeVector3d& direction) {
     point = pipe.origin;
     direction = pipe.xAxis;
@@ -407,7 +415,7 @@ void TakeFittingsAlong(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& from, const Tm
     const bool following = gFittingsFollow;
     gFittingsFollow = true;
     for (ITmIfaceEB98CA4F* fitting : FittingsOn(pipe)) {
-        if (fitting->origin.distanceTo(from) <= kFittingOnEnd)
+        if (SitsOnEnd(*fitting, from, fromDirection))
             TakeAlong(*fitting, matrix);
     }
     gFittingsFollow = following;

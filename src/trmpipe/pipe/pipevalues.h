@@ -29,8 +29,11 @@ ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting);
 // Where an end of the pipe is (its start, or its end when `atEnd`) and the direction that looks
 // into the pipe there, as the pipe keeps them: the nipple and the nut of that end sit there.
 void PipeEndPlace(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmGePoint3d& point, TmGeVector3d& direction);
-// How far a fitting may lie from the end it sits on.
+// How far a fitting may lie off the axis of the end it sits on.
 constexpr double kFittingOnEnd = 1e-4;
+// Whether the fitting sits on the pipe's end at the point looking along the direction: on that
+// end's axis, where an external cone sets the pipe's end into the port it is fitted at.
+bool SitsOnEnd(const ITmIfaceEB98CA4F& fitting, const TmGePoint3d& point, const TmGeVector3d& direction);
 // The fittings that sit on the pipe's end at `from`, looking along `fromDirection`, taken along
 // to where that end is now.
 void TakeFittingsAlong(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& from, const TmGeVector3d& fromDirection,
