@@ -282,7 +282,7 @@ describe_output() {
         weldpartmove.trmdoc) what="that document again: the tube and the elbow moved by hand were refused and kept their places" ;;
         weldparts.trmdoc) what="that document after the host erased a tube and an elbow of its route, opened again and built anew" ;;
         weldcorner.trmdoc) what="that document after the host erased an elbow, its corner was edited and the route built anew: tubes from port to port" ;;
-        weldtubecopy.trmdoc) what="that document after a tube was copied twice and the route built anew, both undone" ;;
+        weldtubecopy.trmdoc) what="that document after a tube was copied twice and the route built anew, the build undone: both copies stay" ;;
         typedbehind.trmdoc) what="a route of one line, after a line typed behind its start and OK on no line were refused" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
@@ -354,6 +354,9 @@ describe_output() {
         pipeshape3d.trmdoc) what="a 3D pipe of three points whose bending data was exported from the create dialog" ;;
         pipejoined.trmdoc) what="two 2D pipes, one joined to an angle, opened again: drawn as their paths after each move, drag and radius undone" ;;
         pipejoinedmove.trmdoc) what="the 2D pipes' document as it was: the joined pipe's move alone was refused, its end kept to the angle's port" ;;
+        pipefittedmove.trmdoc) what="the 2D pipes' document as it was: the move of the nipple alone was refused, it keeps to the pipe's end" ;;
+        pipefitted.trmdoc) what="the 2D pipes' document after the angle's move took the pipe's end, nipple and nut along, with a free nipple and a free pipe copied" ;;
+        pipejoined3dmove.trmdoc) what="the 3D pipe's document as it was: the move of the pipe joined at both ends was refused, naming both angles" ;;
         pipejoinedcopy.trmdoc) what="the 2D pipes' document with a copy of the joined pipe, free at both ends, left where it was by the angle's move" ;;
         pipejoined3d.trmdoc) what="a 3D pipe joined to an angle, opened again: it followed the angle's move, which was undone" ;;
         pipebendaxis.trmdoc) what="two 2D pipes whose bending data give the bend radii at their axes, before and after a reopen" ;;
@@ -1302,6 +1305,12 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedmove.trmdoc"
     demo_refused dwg pipejoinedmove.trmdoc pipejoinedmove.trms \
         "the joined pipe moved alone with the host's move: refused in words, its joined end keeps to the angle's port"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipefittedmove.trmdoc"
+    demo_refused dwg pipefittedmove.trmdoc pipefittedmove.trms \
+        "the nipple on the joined pipe's end moved alone with the host's move: refused in words, it keeps to the pipe's end"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipefitted.trmdoc"
+    demo_step dwg pipefitted.trmdoc pipefitted.trms \
+        "the angle moved: the pipe's end takes its nipple and nut along; a copied nipple and a copied pipe are free, the copy's grips slide along its straights as the joined pipe's do; the angle erased and undone, the pipe follows it again"
     cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedcopy.trmdoc"
     demo_step dwg pipejoinedcopy.trmdoc pipejoinedcopy.trms \
         "the joined pipe's end dragged along the port's axis and undone, then the pipe copied: the copy is free and stays where it is when the angle moves, the pipe follows"
@@ -1309,6 +1318,9 @@ db.commit()' "$dir/templatedb/platform.db"
         "a 3D pipe joined to an angle, drawn for the next session"
     demo_step inventor pipejoined3d.trmdoc pipejoined3dreopen.trms \
         "opened again, the 3D pipe follows the angle's move as in the session that drew it; the undo takes it back"
+    cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoined3dmove.trmdoc"
+    demo_refused inventor pipejoined3dmove.trmdoc pipejoined3dmove.trms \
+        "the 3D pipe joined at both ends moved alone with the host's move: refused in words naming both angles, it keeps its place"
     demo_step dwg pipebendaxis.trmdoc pipebendaxis.trms \
         "bending data whose radius column gives each bend's radius at the pipe's axis, 40 at the least radius and 68 for 60 typed, in both formats and destinations"
     demo_step dwg pipebendaxis.trmdoc pipebendaxisreopen.trms \

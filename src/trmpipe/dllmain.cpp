@@ -2,6 +2,7 @@
 // exports by name: the ex-data manager's factory and the parser functions of pipes and routes.
 #include "pipe/commands.h"
 #include "pipe/pipeexdata.h"
+#include "pipe/pipevalues.h"
 #include "pipestartup.h"
 #include "routing/routeparser.h"
 #include "win/debug.h"
@@ -33,7 +34,7 @@ extern "C" TRM_EXPORT HRESULT CreateIExDataManager(ITRMPipeExDataManager** out) 
 }
 
 extern "C" TRM_EXPORT int ResetPipePathEnd(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {
-    return PipeResetPathEnd(count, items, id, extra);
+    return PipeResetPathEndWithFittings(count, items, id, extra);
 }
 
 extern "C" TRM_EXPORT int GetPipeEnd(int* count, TmParamItem** items, const trmWorkID* id, void* extra) {

@@ -782,8 +782,8 @@ bool JoinedAnywhere(const ITmIfaceEB98CA4F& pipe) {
 
 // A joined pipe moved alone with the host's move would take its joined end off the port it is
 // still joined at: on either host kind and in Russian the move is refused in words naming the
-// pipe, its end and the part, instead of breaking the check, and the pipe keeps its place and
-// length. The part's move after it still takes the pipe along, and its undo brings it back.
+// pipe, its end and the part (both parts for a pipe joined at both ends), instead of breaking
+// the check, and the pipe keeps its place and length. The part's move after it still takes the pipe along, and its undo brings it back.
 TEST_F(ExampleSession, AJoinedPipeMovedAloneIsRefusedInWordsAndKeepsItsPlace) {
     const struct {
         trm::HostIdentity host;
@@ -795,9 +795,12 @@ TEST_F(ExampleSession, AJoinedPipeMovedAloneIsRefusedInWordsAndKeepsItsPlace) {
         {trm::kDwgHost, trm::host::Language::English, "pipejoined.trms", "2",
          "Pipe with external cone 2 is joined at its end to 2ExtCone 1: a joined end keeps to its part's port"},
         {trm::kInventorHost, trm::host::Language::English, "pipejoined3d.trms", "3",
-         "Pipe with external cone 3 is joined at its start to 2ExtCone 2"},
+         "Pipe with external cone 3 is joined at its start to 2ExtCone 2 and at its end to 2ExtCone 1: "},
         {trm::kDwgHost, trm::host::Language::Russian, "pipejoined.trms", "2",
          "Труба «Pipe with external cone» 2 присоединена концом к детали «2ExtCone» 1"},
+        {trm::kInventorHost, trm::host::Language::Russian, "pipejoined3d.trms", "3",
+         "Труба «Pipe with external cone» 3 присоединена началом к детали «2ExtCone» 2, а концом — к детали "
+         "«2ExtCone» 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
@@ -982,8 +985,8 @@ TEST_F(ExampleSession, A2dPipeStaysDrawnAsItsPathAfterAWallACopysEditAndAnUnansw
 // A copy of a joined pipe lies off the port the pipe is joined at: it is a pipe of its own, free
 // at both ends, as the saved document reads it back. The angle's move then takes the pipe along
 // and leaves the copy where it is, in the session that copied it and after a reopen (opened by
-// the other host kind too); the joined end's grip slides it along the port's axis and keeps it
-// joined.
+// the other host kind too); the grip at the end of the last bend slides along the straight into
+// the port, and the pipe's end stays joined.
 TEST_F(ExampleSession, ACopyOfAJoinedPipeIsFreeAndStaysWhenThePartMoves) {
     std::vector<double> lengths;
     std::vector<bool> joined;
@@ -1011,6 +1014,124 @@ TEST_F(ExampleSession, ACopyOfAJoinedPipeIsFreeAndStaysWhenThePartMoves) {
     EXPECT_NEAR(lengths[2], 527.22, 1e-2);
     EXPECT_EQ(joined, (std::vector<bool>{true, false, false}));
     PlayNextSteps("command undo\n", trm::kDwgHost, "joinedcopy.trmdoc");
+}
+
+// The nipple and the sleeve nut at the joined end of pipejoined.trms's pipe sit on that end: moved
+// alone, on either host kind and in Russian, each is refused in words naming it and the pipe and
+// keeps its place; the angle's move takes the pipe's end and both of them along; a copy of the
+// nipple is fitted to nothing; and once the angle is erased the pipe, still carrying them, keeps
+// its place too. The check holds after each step, the undo and the reopen.
+TEST_F(ExampleSession, ANippleAndItsNutKeepToTheirPipesEnd) {
+    struct Place {
+        TmGePoint3d nipple, nut, pipeEnd;
+        std::size_t nipples = 0;
+    } place;
+    const auto fitted = [&](ITmDocument& document) {
+        const auto nipples = PartsOfKind(document, u"Nipple"), nuts = PartsOfKind(document, u"SleeveNut");
+        const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+        ASSERT_FALSE(nipples.empty());
+        ASSERT_FALSE(nuts.empty());
+        ASSERT_FALSE(pipes.empty());
+        place = {nipples[0]->origin, nuts[0]->origin, PointOf(*pipes[0], u"pntEnd"), nipples.size()};
+    };
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* moved;
+        const char* said;
+    } cases[] = {
+        {trm::kDwgHost, trm::host::Language::English, "3",
+         "Nipple 3 is fitted at an end of Pipe with external cone 2: it keeps its place on that end"},
+        {trm::kInventorHost, trm::host::Language::English, "4",
+         "Sleeve Nut 4 is fitted at an end of Pipe with external cone 2"},
+        {trm::kDwgHost, trm::host::Language::Russian, "4",
+         "Деталь «Sleeve Nut» 4 установлена на конце трубы «Pipe with external cone» 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string document = "fitted" + std::to_string(&c - cases) + ".trmdoc";
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document, fitted), trm::host::kExitOk) << m_err.str();
+        const Place drawn = place;
+        EXPECT_TRUE(drawn.nipple.isEqualTo(drawn.pipeEnd));
+        NewProcess();
+        EXPECT_EQ(PlayText(std::string("command move ") + c.moved + " 0,10,0\nanswer * ok\n", c.host, document, fitted,
+                           c.language),
+                  trm::host::kExitFailed);
+        const Strings said = trm::EventsOf("context");
+        EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                [&](const std::string& line) { return line.find(c.said) != std::string::npos; }),
+                  1);
+        EXPECT_TRUE(place.nipple.isEqualTo(drawn.nipple) && place.nut.isEqualTo(drawn.nut));
+        NewProcess();
+        // The angle moved on the host kind that drew the pipe, which refits its path.
+        ASSERT_EQ(PlayText("command move 1 0,40,0\ncommand copy 3 0,-50,0\n", trm::kDwgHost, document, fitted,
+                           c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_TRUE(place.pipeEnd.isEqualTo(drawn.pipeEnd + TmGeVector3d(0, 40, 0)));
+        EXPECT_TRUE(place.nipple.isEqualTo(place.pipeEnd)) << place.nipple.x << "," << place.nipple.y;
+        EXPECT_TRUE(place.nut.isEqualTo(place.pipeEnd)) << place.nut.x << "," << place.nut.y;
+        EXPECT_EQ(place.nipples, 2u);
+        NewProcess();
+        EXPECT_EQ(PlayText("command erase 1\ncommand move 2 0,10,0\nanswer * ok\n", c.host, document, nullptr,
+                           c.language),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        PlayNextSteps("command move 1 0,-40,0\ncommand undo\n", c.host, document);
+    }
+}
+
+// A pipe's grips are the ends of its bends and the middles of its inner straights, never its
+// ends, and a drag slides a grip along its own straight: the last grip of the joined pipe, of its
+// free copy and of the pipe whose angle was erased moves alike, 30 back along its last straight,
+// and a drag across that straight leaves each pipe as it was. Joined or not, the pipe's end stays.
+// The erase undone, the pipe is joined again and follows the angle.
+TEST_F(ExampleSession, APipesGripsSlideAlongItsStraightsWhetherItIsJoinedOrNot) {
+    double length = -1;
+    std::string numbered;
+    const auto lengthOf = [&](ITmDocument& document) {
+        for (ITmIfaceEB98CA4F* each : PartsOfKind(document, u"PipeWithExternalCone")) {
+            if (each->platformPart() && std::to_string(each->platformPart()->number()) == numbered)
+                length = Number(*each, u"rPipeLen");
+        }
+    };
+    // The pipe's number in the session that erased the angle, and once the document is read again.
+    const struct {
+        const char* before;
+        const char* pipe;
+        const char* reopened;
+    } cases[] = {{"", "2", "2"}, {"command copy 2 0,-300,0\n", "6", "6"}, {"command erase 1\n", "2", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        const std::string document = "grips" + std::to_string(&c - cases) + ".trmdoc";
+        numbered = c.pipe;
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document), trm::host::kExitOk) << m_err.str();
+        NewProcess();
+        ASSERT_EQ(PlayText(c.before + std::string("command grip ") + c.pipe + " 2 -30,0,0\n", trm::kDwgHost, document,
+                           lengthOf),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NEAR(length, 564.772, 1e-3);
+        const double dragged = length;
+        numbered = c.reopened;
+        NewProcess();
+        ASSERT_EQ(PlayText(std::string("command grip ") + c.reopened + " 2 0,30,0\n", trm::kDwgHost, document, lengthOf),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NEAR(length, dragged, 1e-9);
+    }
+    NewProcess();
+    ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "gripsundo.trmdoc"), trm::host::kExitOk) << m_err.str();
+    numbered = "2";
+    NewProcess();
+    ASSERT_EQ(PlayText("command erase 1\ncommand undo\ncommand move 1 0,40,0\n", trm::kDwgHost, "gripsundo.trmdoc",
+                       lengthOf, trm::host::Language::Russian),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_NEAR(length, 487.22, 1e-2);
+    PlayNextSteps("command undo\n", trm::kDwgHost, "gripsundo.trmdoc");
 }
 
 // The radius column of each bending table read from a UTF-16 text file the export wrote, and

@@ -827,11 +827,16 @@ TEST_F(RouteExampleSession, TubesAtAnErasedElbowsCornerFollowItsEditAndTheBuildL
 
 // A tube of a route copied with the host's copy command is a free pipe, on either host kind: it
 // names no route, so the host moves it, and the route built anew lays and counts only its own
-// tubes; the build and the copy undone, the document opens whole.
+// tubes; the build undone (the host keeps one step of undo, which the script's undo takes, so it
+// has something to take back), the document opens whole with both copies.
 TEST_F(RouteExampleSession, ACopiedRouteTubeIsAFreePipeTheRouteDoesNotCount) {
     ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "copy.trmdoc"), trm::host::kExitOk) << m_err.str();
     NewProcess();
-    ASSERT_EQ(Play("weldtubecopy.trms", trm::kInventorHost, "copy.trmdoc"), trm::host::kExitOk) << m_err.str();
+    testing::internal::CaptureStdout();
+    const int played = Play("weldtubecopy.trms", trm::kInventorHost, "copy.trmdoc");
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(played, trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(said.find("nothing to undo"), std::string::npos) << said;
     const Strings printed = trm::EventsOf("properties");
     EXPECT_NE(std::find(printed.begin(), printed.end(), "widRoute = "), printed.end());
     PlayNextSteps("command objects\n", trm::kInventorHost, "copy.trmdoc");

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "pipedialogs.h"
 #include "pipetools.h"
+#include "pipevalues.h"
 #include "tmtyp/invariants.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
@@ -145,6 +146,25 @@ void CheckPipe(ITmObject& object, TmInvariantReport& report) {
     CheckDrawing(*part, *copy, *tools, report);
 }
 
+// A nipple, or a nut on a nipple, sits on the end of the pipe it is fitted to.
+void CheckFitting(ITmObject& object, TmInvariantReport& report) {
+    auto* fitting = dynamic_cast<ITmIfaceEB98CA4F*>(&object);
+    ITmIfaceEB98CA4F* pipe = fitting ? PipeFittedWith(*fitting) : nullptr;
+    if (!pipe)
+        return;
+    TmGePoint3d start, end;
+    TmGeVector3d startDirection, endDirection;
+    PipeEndPlace(*pipe, false, start, startDirection);
+    PipeEndPlace(*pipe, true, end, endDirection);
+    if (SitsOnEnd(*fitting, start, startDirection) || SitsOnEnd(*fitting, end, endDirection))
+        return;
+    const TmObjectPart* own = pipe->platformPart();
+    report.Broken("a fitting sits on its pipe's end",
+                  "it lies off the axes of the ends, at " + InvariantPoint(fitting->origin) + ", the ends of pipe " +
+                      std::to_string(own ? own->number() : 0) + " at " + InvariantPoint(start) + " and " +
+                      InvariantPoint(end));
+}
+
 }  // namespace
 
 // The work point ("WP<n>") of the part the pipe's end was joined at: its point and its axis.
@@ -162,4 +182,5 @@ bool JoinedPort(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmParamItem& work, trm
 
 void RegisterPipeCheck(bool on) {
     trm::RegisterPartCheck(u"pipe", on ? TmObjectCheck(CheckPipe) : TmObjectCheck());
+    trm::RegisterPartCheck(u"kit", on ? TmObjectCheck(CheckFitting) : TmObjectCheck());
 }

@@ -1,6 +1,7 @@
 // What a pipe must be after every command: its drawing is its path (on the DWG-type host, which
 // draws a pipe from its plan path), its rPipeLen is its path's length, and an end joined to a
-// part lies on the port of that part it was joined at.
+// part lies on the port of that part it was joined at. What a nipple or nut must be: it sits on
+// the end of the pipe it is fitted to.
 #pragma once
 
 #include "tmtyp/parametricpart.h"
@@ -11,6 +12,6 @@
 // read the joins through it.
 bool JoinedPort(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmParamItem& port, trmWorkID& partId);
 
-// Registers the check of the pipe parts (the parts whose scripts name the behaviour "pipe"), or
-// takes it back.
+// Registers the checks of the pipe parts (the parts whose scripts name the behaviour "pipe") and
+// of the kit parts ("kit"), or takes them back.
 void RegisterPipeCheck(bool on);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "commands.h"
 #include "pipecheck.h"
@@ -251,12 +252,15 @@ INT NumberOf(ITmObject& object) {
     return own ? own->number() : 0;
 }
 
-// A pipe's end joined to a part keeps to that part's port, as the drag of the end's grip keeps
-// it on the port's axis: moved alone, the pipe would take the end off the port it is still
-// joined at. Moving the part moves the pipe's joined end with it.
+// A pipe's end joined to a part keeps to that part's port: moved alone, the pipe would take the
+// end off the port it is still joined at. Moving the part moves the pipe's joined end with it. A
+// pipe joined at both ends is refused naming both parts.
 HRESULT KeepJoinedPipeInPlace(ITmIfaceEB98CA4F& pipe) {
     if (!IsSinglePipe(pipe))
         return S_FALSE;
+    TrmStringW partName[2];
+    INT partNumber[2] = {0, 0};
+    bool joinedAt[2] = {false, false};
     for (const bool atEnd : {false, true}) {
         TmParamItem port;
         trmWorkID partId;
@@ -264,14 +268,22 @@ HRESULT KeepJoinedPipeInPlace(ITmIfaceEB98CA4F& pipe) {
             continue;
         ITmObject* joined = gpTmObjManager->getObject(partId);
         auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(joined);
-        TrmStringW message;
-        message.Format(ResString(atEnd ? IDS_PIPE_END_JOINED_KEEPS_PLACE : IDS_PIPE_START_JOINED_KEEPS_PLACE),
-                       pipe.name.GetString(), NumberOf(pipe), part ? part->name.GetString() : u"",
-                       NumberOf(*joined));
-        gpTmContext->showMessage(message, MB_ICONWARNING);
-        return E_ACCESSDENIED;
+        joinedAt[atEnd] = true;
+        partName[atEnd] = part ? part->name : TrmStringW();
+        partNumber[atEnd] = NumberOf(*joined);
     }
-    return S_FALSE;
+    if (!joinedAt[0] && !joinedAt[1])
+        return S_FALSE;
+    TrmStringW message;
+    if (joinedAt[0] && joinedAt[1])
+        message.Format(ResString(IDS_PIPE_BOTH_JOINED_KEEP_PLACE), pipe.name.GetString(), NumberOf(pipe),
+                       partName[0].GetString(), partNumber[0], partName[1].GetString(), partNumber[1]);
+    else
+        message.Format(ResString(joinedAt[1] ? IDS_PIPE_END_JOINED_KEEPS_PLACE : IDS_PIPE_START_JOINED_KEEPS_PLACE),
+                       pipe.name.GetString(), NumberOf(pipe), partName[joinedAt[1]].GetString(),
+                       partNumber[joinedAt[1]]);
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
 }
 
 // A copy of a joined pipe lies off the ports the original is joined at, and a port joins one
@@ -288,12 +300,77 @@ HRESULT FreeCopiedPipe(ITmIfaceEB98CA4F& pipe) {
     return S_OK;
 }
 
+// The nipples on the pipe's ends, and the nuts on those nipples: the kit parts that depend on it.
+std::vector<ITmIfaceEB98CA4F*> FittingsOn(ITmIfaceEB98CA4F& part) {
+    std::vector<ITmIfaceEB98CA4F*> fittings;
+    const TmObjectPart* own = part.platformPart();
+    if (!own)
+        return fittings;
+    const trmWorkIDArray dependents = own->dependents();
+    for (INT i = 0; i < dependents.GetSize(); ++i) {
+        auto* fitting = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(dependents.GetAt(i)));
+        if (fitting && IsKitPart(*fitting) && fitting->links.GetSize() > 0 &&
+            fitting->links.GetData()[0] == part.getWorkID())
+            fittings.push_back(fitting);
+    }
+    return fittings;
+}
+
+// A pipe carrying a nipple at an end that is joined nowhere (its part erased) keeps its place as
+// a joined one does: moved alone, it would leave the nipple off its end.
+HRESULT KeepFittedPipeInPlace(ITmIfaceEB98CA4F& pipe) {
+    const std::vector<ITmIfaceEB98CA4F*> fittings = FittingsOn(pipe);
+    if (fittings.empty())
+        return S_FALSE;
+    TrmStringW message;
+    message.Format(ResString(IDS_PIPE_FITTED_KEEPS_PLACE), pipe.name.GetString(), NumberOf(pipe),
+                   fittings[0]->name.GetString(), NumberOf(*fittings[0]));
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
+// Set while the fittings at a pipe's end are taken along with it: their own move is then no
+// move of the person's.
+bool gFittingsFollow = false;
+
+// A nipple or nut sits on the end of the pipe it is fitted to: moved alone it would leave that
+// end, so the move is refused in words, as a joined pipe's is. It moves with the pipe's end.
+HRESULT KeepFittingOnPipeEnd(ITmIfaceEB98CA4F& fitting) {
+    // A copy not yet in a document is no fitting of the pipe (it is freed once it is in).
+    ITmIfaceEB98CA4F* pipe = gFittingsFollow || !fitting.platformPart() ? nullptr : PipeFittedWith(fitting);
+    if (!pipe)
+        return S_FALSE;
+    TrmStringW message;
+    message.Format(ResString(IDS_FITTING_KEEPS_PIPE_END), fitting.name.GetString(), NumberOf(fitting),
+                   pipe->name.GetString(), NumberOf(*pipe));
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
+// A copy of a nipple or a nut lies where no pipe's end is: it is fitted to nothing.
+HRESULT FreeCopiedFitting(ITmIfaceEB98CA4F& fitting) {
+    if (!PipeFittedWith(fitting))
+        return S_FALSE;
+    fitting.releaseConnections();
+    return S_OK;
+}
+
+// Moves the fitting and the fittings on it by the matrix, as the pipe's end moved.
+void TakeAlong(ITmIfaceEB98CA4F& fitting, const TmGeMatrix3d& matrix) {
+    const std::vector<ITmIfaceEB98CA4F*> on = FittingsOn(fitting);
+    fitting.TransformBy(matrix);
+    for (ITmIfaceEB98CA4F* each : on)
+        TakeAlong(*each, matrix);
+}
+
 // A copy not yet in a document has no place of its own to keep (its joins are dropped once it is
 // in): only the drawing's plane holds it.
 HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
     if (pipe.platformPart()) {
         const HRESULT route = KeepRoutePartInPlace(pipe);
-        const HRESULT kept = route == S_FALSE ? KeepJoinedPipeInPlace(pipe) : route;
+        HRESULT kept = route == S_FALSE ? KeepJoinedPipeInPlace(pipe) : route;
+        if (kept == S_FALSE && IsSinglePipe(pipe))
+            kept = KeepFittedPipeInPlace(pipe);
         if (kept != S_FALSE)
             return kept;
     }
@@ -307,7 +384,9 @@ HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
 HRESULT TransformedFitting(ITmIfaceEB98CA4F& part, const TmParamList* list) {
     if (!part.platformPart())
         return S_FALSE;
-    const HRESULT route = KeepRoutePartInPlace(part);
+    HRESULT route = KeepRoutePartInPlace(part);
+    if (route == S_FALSE && IsKitPart(part))
+        route = KeepFittingOnPipeEnd(part);
     TmGeMatrix3d move;
     if (route != S_FALSE || !trm::TransformOf(list, move))
         return route;
@@ -316,9 +395,76 @@ HRESULT TransformedFitting(ITmIfaceEB98CA4F& part, const TmParamList* list) {
 
 }  // namespace
 
+bool IsKitPart(const ITmIfaceEB98CA4F& part) {
+    return part.behaviour == u"kit";
+}
+
+ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting) {
+    const ITmIfaceEB98CA4F* part = &fitting;
+    // A nut sits on a nipple, a nipple on the pipe: a chain of a few kit parts at most.
+    for (INT depth = 0; depth < 4 && part && IsKitPart(*part) && part->links.GetSize() > 0; ++depth) {
+        const trmWorkID& to = part->links.GetData()[0];
+        part = to.IsNull() ? nullptr : dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(to));
+        if (part && IsSinglePipe(*part))
+            return const_cast<ITmIfaceEB98CA4F*>(part);
+    }
+    return nullptr;
+}
+
+bool SitsOnEnd(const ITmIfaceEB98CA4F& fitting, const TmGePoint3d& point, const TmGeVector3d& direction) {
+    const TmGeVector3d offset = fitting.origin - point;
+    if (direction.isZeroLength())
+        return offset.length() <= kFittingOnEnd;
+    const TmGeVector3d axis = direction.normal();
+    return (offset - axis * offset.dotProduct(axis)).length() <= kFittingOnEnd;
+}
+
+void PipeEndPlace(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmGePoint3d& point, TmGeVector3d& direction) {
+    point = pipe.origin;
+    direction = pipe.xAxis;
+    TmParamItem end, endDirection;
+    if (atEnd && pipe.parameters.Find(u"pntEnd", end) && pipe.parameters.Find(u"vecEnd", endDirection)) {
+        point = end.point;
+        direction = endDirection.vector;
+    }
+}
+
+void TakeFittingsAlong(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& from, const TmGeVector3d& fromDirection,
+                       const TmGePoint3d& to, const TmGeVector3d& toDirection) {
+    const TmGeVector3d fromY = fromDirection.perpVector(), toY = toDirection.perpVector();
+    const TmGeMatrix3d matrix =
+        TmGeMatrix3d::alignCoordSys(from, fromDirection, fromY, fromDirection.crossProduct(fromY), to, toDirection,
+                                    toY, toDirection.crossProduct(toY));
+    const bool following = gFittingsFollow;
+    gFittingsFollow = true;
+    for (ITmIfaceEB98CA4F* fitting : FittingsOn(pipe)) {
+        if (SitsOnEnd(*fitting, from, fromDirection))
+            TakeAlong(*fitting, matrix);
+    }
+    gFittingsFollow = following;
+}
+
+int PipeResetPathEndWithFittings(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra) {
+    PipePart pipe(objectId ? gpTmObjManager->getObject(*objectId) : nullptr);
+    const INT which = count && *count > 0 && items && *items ? static_cast<INT>((*items)[0].number) : 0;
+    TmGePoint3d from, to;
+    TmGeVector3d fromDirection, toDirection;
+    if (pipe)
+        PipeEndPlace(*pipe, which == 2, from, fromDirection);
+    const int result = PipeResetPathEnd(count, items, objectId, extra);
+    // Handled (1): the end was refitted to its part's port, and its nipple and nut go with it.
+    if (!pipe || (which != 1 && which != 2) || result != 1)
+        return result;
+    PipeEndPlace(*pipe, which == 2, to, toDirection);
+    TakeFittingsAlong(*pipe, from, fromDirection, to, toDirection);
+    return result;
+}
+
 HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (IsTransform(event))
         return TransformedFitting(part, list);
+    if (event && Is(event, u"Copied") && IsKitPart(part))
+        return FreeCopiedFitting(part);
     if (!event || !list || !Is(event, u"SetParameters"))
         return S_FALSE;
     for (INT i = 0; i < list->items.GetSize(); ++i) {

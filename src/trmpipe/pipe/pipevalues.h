@@ -18,6 +18,29 @@ HRESULT PipeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
 // The fittings' behaviour: on "SetParameters" a diameter or length of a fitting (rDn, rDnE1..,
 // rLE1..) that is no number, 0 or below, or beyond 10 m is refused in words (E_INVALIDARG).
 HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
+// The fittings' behaviour takes a nipple, or a nut on a nipple, as fitted at an end of the pipe
+// its links lead to: its move alone is refused in words, and a copy of it is fitted to nothing.
+
+// Whether the part is a kit part (a nipple, a nut, a ring: the behaviour "kit").
+bool IsKitPart(const ITmIfaceEB98CA4F& part);
+// The single pipe a nipple is fitted to, or that of the nipple a nut is fitted to; null for a
+// kit part fitted to no pipe (an internal-cone kit sits on its part).
+ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting);
+// Where an end of the pipe is (its start, or its end when `atEnd`) and the direction that looks
+// into the pipe there, as the pipe keeps them: the nipple and the nut of that end sit there.
+void PipeEndPlace(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmGePoint3d& point, TmGeVector3d& direction);
+// How far a fitting may lie off the axis of the end it sits on.
+constexpr double kFittingOnEnd = 1e-4;
+// Whether the fitting sits on the pipe's end at the point looking along the direction: on that
+// end's axis, where an external cone sets the pipe's end into the port it is fitted at.
+bool SitsOnEnd(const ITmIfaceEB98CA4F& fitting, const TmGePoint3d& point, const TmGeVector3d& direction);
+// The fittings that sit on the pipe's end at `from`, looking along `fromDirection`, taken along
+// to where that end is now.
+void TakeFittingsAlong(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& from, const TmGeVector3d& fromDirection,
+                       const TmGePoint3d& to, const TmGeVector3d& toDirection);
+// The pipe script's ResetPipePathEnd: PipeResetPathEnd, then the nipple and the nut on the end
+// it refitted taken along to where that end is now.
+int PipeResetPathEndWithFittings(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 // Registers PipeBehaviour and FittingSizeBehaviour under the pipe parts' and the fittings'
 // behaviour names, or takes them back.
 void RegisterPipeSizeCheck(bool on);
