@@ -1078,7 +1078,8 @@ TEST_F(ExampleSession, ANippleAndItsNutKeepToTheirPipesEnd) {
                            c.language),
                   trm::host::kExitFailed);
         EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
-        PlayNextSteps("command move 1 0,-40,0\ncommand undo\n", c.host, document);
+        // The pipe was drawn on the DWG-type host: there alone its angle's move refits it.
+        PlayNextSteps("command move 1 0,-40,0\ncommand undo\n", trm::kDwgHost, document);
     }
 }
 

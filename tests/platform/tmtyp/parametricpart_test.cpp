@@ -11,6 +11,7 @@
 #include "tmtyp/drawcontext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/parttransform.h"
 #include "tmtyp/stream.h"
 #include "tmtyp/testfixture.h"
 #include "win/eventlog.h"
@@ -355,15 +356,18 @@ TEST_F(ParametricPartTest, APartMovesAndTravelsWithItsDocument) {
     EXPECT_EQ(copy->elementKey, ElementKey(k2ExtCone));
 }
 
-// A part in a document asks its behaviour before it moves: a refusal is the move's answer and the
-// part stays where it was. A part outside a document (a copy being made) is not asked.
+// A part asks its behaviour before it moves, with the move: a refusal is the move's answer and the
+// part stays where it was. A part outside a document (a copy being made) is asked too: the
+// behaviour tells a copy by the part's missing place in a document.
 TEST_F(ParametricPartTest, AMoveIsPutToTheBehaviourFirst) {
     bool refuse = true;
     int asked = 0;
-    trm::RegisterPartBehaviour(u"node", [&](ITmIfaceEB98CA4F&, LPCWSTR event, TmParamList*) -> HRESULT {
+    TmGeMatrix3d told;
+    trm::RegisterPartBehaviour(u"node", [&](ITmIfaceEB98CA4F&, LPCWSTR event, TmParamList* list) -> HRESULT {
         if (std::u16string_view(event) != u"Transform")
             return S_FALSE;
         ++asked;
+        EXPECT_TRUE(trm::TransformOf(list, told));
         return refuse ? E_ACCESSDENIED : S_FALSE;
     });
     ITmIfaceEB98CA4F* part = NewPart(k2ExtCone);
@@ -376,14 +380,17 @@ TEST_F(ParametricPartTest, AMoveIsPutToTheBehaviourFirst) {
     EXPECT_EQ(part->TransformBy(move), S_OK);
     EXPECT_DOUBLE_EQ(part->origin.x, x + 10);
     EXPECT_EQ(asked, 2);
+    EXPECT_DOUBLE_EQ(told.entry[0][3], 10);
 
-    refuse = true;
     TComPtr<ITmObject> made = gpTmObjManager->createObject(CLSID_TmParametricPart);
     auto* loose = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
     ASSERT_NE(loose, nullptr);
     ASSERT_EQ(loose->setElementKey(ElementKey(k2ExtCone)), S_OK);
-    EXPECT_EQ(loose->TransformBy(move), S_OK);
-    EXPECT_EQ(asked, 2);
+    const double looseX = loose->origin.x;
+    refuse = true;
+    EXPECT_EQ(loose->TransformBy(move), E_ACCESSDENIED);
+    EXPECT_DOUBLE_EQ(loose->origin.x, looseX);
+    EXPECT_EQ(asked, 3);
     trm::RegisterPartBehaviour(u"node", nullptr);
 }
 
