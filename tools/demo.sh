@@ -486,6 +486,7 @@ describe_output() {
         workbooks) what="the folder of the workbook exports that met a file of their name" ;;
         exportundo) what="the folder of the exports undone after them" ;;
         leaderzonemove) what="the folder of the workbooks of the moved leader's record, zone B1" ;;
+        tableuid.trmdoc) what="the example document with a drawing table whose template id is shown whole" ;;
         dbfcodepage.trmdoc) what="the example document whose record was renamed with characters the DBF cannot hold" ;;
         leaderzonemove.trmdoc) what="the leader document whose leader was moved from zone D4 to B1, its record's zone with it" ;;
         leadersheet) what="the folder of the workbooks of the record of the leader whose sheet was changed, zones B8 and G11" ;;
@@ -846,6 +847,13 @@ run_demo() {
         "a DBF export names the record and the characters its code page cannot hold: No writes nothing and is no undo step, Yes writes them as ?"
     demo_step inventor dbfcodepage.trmdoc dbfcodepage_ru.trms \
         "the same question in a Russian session, answered Yes" --lang ru
+    # A drawing table's template id shown whole in the property grid, typed back unchanged, and
+    # read again in a Russian session.
+    cp "$dir/example.trmdoc" "$dir/tableuid.trmdoc"
+    demo_step inventor tableuid.trmdoc tableuid.trms \
+        "a drawing table's template id shown in all its digits in the property grid and typed back unchanged"
+    demo_step inventor tableuid.trmdoc tableuid_ru.trms \
+        "the same table's template id read back whole in a Russian session" --lang ru
     cp "$dir/example.trmdoc" "$dir/groupbcounts.trmdoc"
     demo_step inventor groupbcounts.trmdoc groupbcounts.trms \
         "Group type B: counts typed under two executions stay in their own columns"

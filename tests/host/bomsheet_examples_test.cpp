@@ -640,11 +640,40 @@ TEST_F(BomsheetExamples, ADbfExportNamesWhatItsCodePageCannotHoldFirst) {
     const auto rows = [&](const char* file) {
         return Output("/usr/bin/python3 '" DBFREAD_SCRIPT "' '" + TempDir() + "/build/demo/" + file + "'");
     };
-    EXPECT_NE(rows("dbfcodepage.dbf").find("|? tube ?|"), std::string::npos) << rows("dbfcodepage.dbf");
+    // Only what CP866 lacks is lost: its own symbols keep their bytes, read back by dbfread.
+    EXPECT_NE(rows("dbfcodepage.dbf").find("|? tube ? √2 ■ ∙|"), std::string::npos) << rows("dbfcodepage.dbf");
+    std::string asked;
+    for (const std::string& line : trm::EventsOf("context"))
+        asked += line + "\n";
+    EXPECT_NE(asked.find("“Ø tube α √2 ■ ∙”: Øα\n"), std::string::npos) << asked;
     m_language = trm::host::Language::Russian;
     NewProcess();
     ASSERT_EQ(Play("dbfcodepage_ru.trms", trm::kInventorHost, "dbfcodepage.trmdoc"), 0) << m_err.str();
-    EXPECT_NE(rows("dbfcodepage_ru.dbf").find("|? tube ?|"), std::string::npos) << rows("dbfcodepage_ru.dbf");
+    EXPECT_NE(rows("dbfcodepage_ru.dbf").find("|? tube ? √2 ■ ∙|"), std::string::npos) << rows("dbfcodepage_ru.dbf");
+}
+
+// A drawing table's template id is listed in all its digits, so the next template's table does
+// not look the same; typed back as listed it stays the same id, in a Russian session of the
+// saved document too. The rounded "1.9075e+13" names another id, shown whole, and undo takes it
+// back.
+TEST_F(BomsheetExamples, ATableTemplateIdIsShownWholeAndTypedBackUnchanged) {
+    ASSERT_EQ(PlayInTurn({"speceditor.trms", "tableuid.trms"}, trm::kInventorHost, "tableuid.trmdoc", nullptr),
+              (std::vector<int>{0, 0}))
+        << m_err.str();
+    const auto templateIds = [] {
+        std::vector<std::string> ids;
+        for (const std::string& line : EventsOf("properties")) {
+            if (line.rfind("Specification table template UID = ", 0) == 0)
+                ids.push_back(line.substr(line.find('=') + 2));
+        }
+        return ids;
+    };
+    EXPECT_EQ(templateIds(),
+              (std::vector<std::string>{"19075000000013", "19075000000013", "19075000000000", "19075000000013"}));
+    m_language = trm::host::Language::Russian;
+    NewProcess();
+    ASSERT_EQ(Play("tableuid_ru.trms", trm::kInventorHost, "tableuid.trmdoc"), 0) << m_err.str();
+    EXPECT_EQ(templateIds(), (std::vector<std::string>{"19075000000013", "19075000000013"}));
 }
 
 // Every value of the document's workbook (the one xlsx file of the test's folder), one a line,

@@ -5,6 +5,7 @@
 #include "tmtyp/propertygrid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -49,7 +50,7 @@ std::string Kept(ITmEntity& entity, const std::u16string& name) {
     TRMVariant kept;
     if (FAILED(entity.GetProperty(name.c_str(), kept)))
         kept.SetEmpty();
-    return trm::ToUtf8(trm::View(kept.ToText().GetString()));
+    return trm::ToUtf8(trm::View(trm::ShownText(kept).GetString()));
 }
 
 // A value the object turns down, keeping the one it holds, in words.
@@ -120,7 +121,7 @@ public:
             const HRESULT status = entity->GetProperty(names.ElementAt(i), value);
             std::u16string line(names.ElementAt(i).GetString());
             line += u" = ";
-            line += SUCCEEDED(status) ? value.ToText().GetString() : u"?";
+            line += SUCCEEDED(status) ? trm::ShownText(value).GetString() : u"?";
             lines.push_back(line);
         }
         return true;
@@ -202,6 +203,9 @@ std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16str
             return TRMVariant(static_cast<UINT>(*value));
         return std::nullopt;
     case TRMVT_DOUBLE:
+        // "%g" keeps six digits of a measure: the text shown for the value names the value.
+        if (typed == View(ShownText(current).GetString()))
+            return current;
         if (const auto value = TypedNumber(typed))
             return TRMVariant(*value);
         return std::nullopt;
@@ -212,6 +216,21 @@ std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16str
     default:
         return TRMVariant{TrmStringW(typed.c_str())};
     }
+}
+
+TrmStringW ShownText(const TRMVariant& value) {
+    if (value.GetType() != TRMVT_DOUBLE)
+        return value.ToText();
+    const double number = value.ToDouble();
+    if (number != std::round(number))
+        return value.ToText();
+    // Beyond 1e16 a double no longer holds every whole number: its shortest exact text says it.
+    char digits[32];
+    const std::to_chars_result written = std::fabs(number) < 1e16
+                                             ? std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed, 0)
+                                             : std::to_chars(digits, digits + sizeof digits, number);
+    const char* end = written.ptr;
+    return TrmStringW(FromUtf8(std::string_view(digits, end)).c_str());
 }
 
 std::string TypeWords(const TRMVariant& current) {
@@ -269,7 +288,7 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
     const std::optional<TRMVariant> value = TypedLike(current, typed);
     if (!value) {
         const std::string quoted = "\"" + Shortened(ToUtf8(typed)) + "\"", named = ToUtf8(name),
-                          held = ToUtf8(View(current.ToText().GetString()));
+                          held = ToUtf8(View(ShownText(current).GetString()));
         refusal = GridWords(quoted + " is not a value of " + named + ", which takes " + TypeWords(current) + "; it keeps " + held,
                         quoted + " — не значение " + named + ", оно принимает " + TypeWords(current) + "; остаётся " + held);
         return DISP_E_TYPEMISMATCH;

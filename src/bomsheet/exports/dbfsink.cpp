@@ -34,20 +34,6 @@ constexpr INT kReportedLastLine = 2048;
 
 enum DbfField { S1 = 1, S2, S3, S4, S5, S6, S7, S8, S9, S10, S11, S12, S13, S16 = 16 };
 
-// The OEM byte of every ANSI byte, made once.
-const std::array<char, 256>& AnsiToOem() {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> made{};
-        for (int byte = 0; byte < 256; ++byte) {
-            const char ansi = static_cast<char>(byte);
-            const std::string oem = trm::ToCodePage(GetOEMCP(), trm::FromCodePage(GetACP(), std::string_view(&ansi, 1)));
-            made[static_cast<size_t>(byte)] = oem.size() == 1 ? oem[0] : '?';
-        }
-        return made;
-    }();
-    return table;
-}
-
 // A character outside the basic plane is one '?' in the file, as the question names it once:
 // its two UTF-16 halves become one unit that no code page holds.
 std::u16string OneUnitACharacter(std::u16string_view text) {
@@ -62,20 +48,12 @@ std::u16string OneUnitACharacter(std::u16string_view text) {
     return units;
 }
 
-// Text goes to the host's ANSI page first and from there to the OEM page, as the importing
-// systems expect it: what neither page holds turns into '?', which the export asks about first.
-// Plain ASCII is the same in every page.
+// Text goes straight into the OEM page the importing systems read: every character CP866 holds
+// (Cyrillic, Ё, №, °, and its symbols such as √ ∙ ■) keeps its byte, and what it lacks turns
+// into '?', which the export asks about first. This one encoder writes the file and finds what
+// the file cannot hold.
 std::string OemBytes(std::u16string_view text) {
-    std::string bytes;
-    std::size_t ascii = 0;
-    for (; ascii < text.size() && text[ascii] < 0x80; ++ascii)
-        bytes += static_cast<char>(text[ascii]);
-    if (ascii == text.size())
-        return bytes;
-    std::string ansi = trm::ToCodePage(GetACP(), OneUnitACharacter(text));
-    for (char& byte : ansi)
-        byte = AnsiToOem()[static_cast<unsigned char>(byte)];
-    return ansi;
+    return trm::ToCodePage(GetOEMCP(), OneUnitACharacter(text));
 }
 
 // Whether the file gives `text` back as it was.

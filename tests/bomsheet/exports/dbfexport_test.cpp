@@ -123,11 +123,11 @@ TEST_F(DbfExportTest, ACancelledFileChoiceSaysNothing) {
         EXPECT_EQ(message.find("exporting specification"), std::string::npos) << message;
 }
 
-// What the DBF's code page (CP866, reached through Windows-1251) has no place for is named,
-// record by record with the characters, before anything is written: No leaves the chosen file
-// as it was and is no export; Yes writes them as '?'. Cyrillic and the symbols both pages hold
-// pass unasked; a character one page lacks ('±' of 1251 only, '√' of 866 only) is lost all the
-// same. A Russian session asks in Russian.
+// What the DBF's code page (CP866) has no place for is named, record by record with the
+// characters, before anything is written: No leaves the chosen file as it was and is no export;
+// Yes writes them as '?'. Cyrillic and every symbol CP866 holds pass unasked and are written as
+// typed, those Windows-1251 lacks (√ ∙ ■) too; one CP866 lacks ('±', which 1251 holds) is named.
+// A Russian session asks in Russian and writes the same bytes.
 TEST_F(DbfExportTest, CharactersTheCodePageLacksAreNamedBeforeTheFileIsWritten) {
     const std::string path = TempDir() + "/lost.dbf";
     const auto messages = [] {
@@ -141,25 +141,28 @@ TEST_F(DbfExportTest, CharactersTheCodePageLacksAreNamedBeforeTheFileIsWritten) 
     Part(3, 2, u"Ø tube α");
     Part(3, 3, u"Ось ±√");
     Part(3, 4, u"Σ 😀");
+    Part(3, 5, u"√2 ■ ∙ Ёё");
     std::ofstream(path) << "kept";
     Script("file \"" + path + "\"\nanswer \"already exists\" yes\nanswer \"“Ø tube α”: Øα\" no\n");
     EXPECT_EQ(m_spec->Export(3), 0);
     EXPECT_EQ(ReadText(path), "kept");
     const std::string asked = messages();
-    for (const char* line : {"code page CP866", "“Ось ±√”: ±√", "“Σ 😀”: Σ😀", "as \"?\"?"})
+    for (const char* line : {"code page CP866", "“Ось ±√”: ±\n", "“Σ 😀”: Σ😀", "as \"?\"?"})
         EXPECT_NE(asked.find(line), std::string::npos) << line << "\n" << asked;
-    for (const char* absent : {"Труба", "exported successfully"})
+    for (const char* absent : {"Труба", "√2", "exported successfully"})
         EXPECT_EQ(asked.find(absent), std::string::npos) << absent << "\n" << asked;
 
     Script("file \"" + path + "\"\nanswer \"already exists\" yes\nanswer \"“Ø tube α”: Øα\" yes\nanswer 57747 ok\n");
     EXPECT_EQ(m_spec->Export(3), 1);
-    EXPECT_EQ(Short(ReadRows(path)), (Lines{"ZGL|||AB.001|Pump|||шт", "RZD||1||Труба №5 °", "RZD||2||? tube ?",
-                                            "RZD||3||Ось ??", "RZD||4||? ?"}));
+    const Lines written{"ZGL|||AB.001|Pump|||шт", "RZD||1||Труба №5 °", "RZD||2||? tube ?", "RZD||3||Ось ?√",
+                        "RZD||4||? ?", "RZD||5||√2 ■ ∙ Ёё"};
+    EXPECT_EQ(Short(ReadRows(path)), written);
 
     trm::SetUiLanguage(0x0419);
     Script("file \"" + path + "\"\nanswer \"уже существует\" yes\nanswer \"«Ø tube α»: Øα\" yes\nanswer 57747 ok\n");
     EXPECT_EQ(m_spec->Export(3), 1);
     EXPECT_NE(messages().find("Файл DBF хранит тексты в кодовой странице CP866"), std::string::npos) << messages();
+    EXPECT_EQ(Short(ReadRows(path)), written);
     trm::SetUiLanguage(0x0409);
 }
 

@@ -180,13 +180,16 @@ TEST_F(DbfSinkTest, ExecutionCountsAreWrittenInFull) {
     EXPECT_EQ(lines[6], "ISP|||||--|Основное исполнение|||||||||");
 }
 
-TEST_F(DbfSinkTest, ValuesAreCutPaddedAndConvertedThroughBothCodePages) {
+TEST_F(DbfSinkTest, ValuesAreCutPaddedAndWrittenInCp866) {
     struct Case {
         std::u16string name;
         std::string stored;  // the 150 bytes of S7, blanks trimmed
     } cases[] = {
         {std::u16string(200, u'Ж'), std::string(150, '\x86')},
         {u"Ось Ω/2", Cp866(u"Ось ") + "?/2"},
+        // Symbols of CP866 that Windows-1251 lacks, and ones of 1251 that CP866 lacks.
+        {u"√2 ■ ∙ №°", "\xFB" "2 \xFE \xF9 \xFC\xF8"},
+        {u"±« »", "?? ?"},
         {u"", ""},
     };
     for (const Case& c : cases) {

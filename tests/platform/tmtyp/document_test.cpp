@@ -845,6 +845,29 @@ TEST(TypedLikeTest, ATextIsReadAsTheKindHeldOrRefused) {
     }
 }
 
+// The grid shows a whole number in all its digits (two template ids differ in their last one)
+// and a measure as "%g"; each shown text, typed back, gives the value it shows unchanged.
+TEST(TypedLikeTest, WhatTheGridShowsTypedBackIsTheSameValue) {
+    const struct {
+        double value;
+        const char16_t* shown;
+    } cases[] = {
+        {19075000000012.0, u"19075000000012"}, {19075000000013.0, u"19075000000013"}, {-3.0, u"-3"},
+        {1234567.0, u"1234567"},               {1e20, u"1e+20"},                      {527.22, u"527.22"},
+        {0.1 + 0.2, u"0.3"},                   {1.0000001, u"1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(trm::ToUtf8(c.shown));
+        const TRMVariant held(c.value);
+        EXPECT_EQ(trm::ShownText(held), c.shown);
+        const std::optional<TRMVariant> typed = trm::TypedLike(held, c.shown);
+        ASSERT_TRUE(typed.has_value());
+        EXPECT_EQ(typed->ToDouble(), c.value);
+    }
+    // The rounded text the grid showed before names another id, taken as typed.
+    EXPECT_EQ(trm::TypedLike(TRMVariant(19075000000012.0), u"1.9075e+13")->ToDouble(), 19075000000000.0);
+}
+
 TEST_F(ParamsTest, SettingsPageIsAnsweredByTheDriver) {
     std::u16string shown;
     Driver().OnSettingsPage([&shown](const trm::PageWait& wait) {

@@ -14,7 +14,13 @@ namespace trm {
 // The typed text read as the type `current` has (a number stays a number, a text a text); none
 // when the text is not a value of that type: "abc" or "nan" for a number, 1e20 for a whole one
 // (which takes a number rounded to the nearest whole one). A decimal comma reads as a point.
+// The text the grid shows for `current` (ShownText) gives `current` itself, all its digits kept.
 std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16string& typed);
+// The text the grid shows for a value: a whole number in all its digits (an id or a catalogue
+// key differs from the next one in its last digit), any other number as "%g" shows a measure
+// ("527.22"), anything else as `TRMVariant::ToText` writes it. Typed back, the shown text gives
+// the value back unchanged (TypedLike).
+TrmStringW ShownText(const TRMVariant& value);
 // What a value of the type `current` has is, for a message: "a number", "true or false", ...
 std::string TypeWords(const TRMVariant& current);
 
