@@ -466,6 +466,9 @@ describe_output() {
         gearpairs.trmdoc) what="a spur design of equal wheels and its check, a checked pair and a straight bevel pair edited until they mesh" ;;
         gearpairs_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearformgrid.trmdoc) what="a bevel gear part whose form II was refused on straight teeth and taken at 35 degrees" ;;
+        gearformstored.trmdoc) what="a bevel gear part stored with the form code 3, replaced by form I when asked, undone" ;;
+        gearformstored_ru.trmdoc) what="the same replaced by form III chosen in a Russian session" ;;
+        gearside.trmdoc) what="a spur and a bevel gear part on the gear side, their dialogs OK'd untouched" ;;
         gearformcode.trmdoc) what="a bevel gear part whose form code 3 was refused at every angle, form II taken at 35 degrees" ;;
         gearpartdesign.trmdoc) what="a spur design and a spur gear part holding its pinion's pair whole, checked in a Russian session" ;;
         gearspiral.trmdoc) what="a spiral bevel pair whose gear cut into the pinion's roots, refused and taken once shifted the other way" ;;
@@ -1178,6 +1181,18 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "a bevel gear part's form code 3, which is no form, typed in the property grid: refused naming the codes 1, 2 and 4 on straight teeth and at 35 degrees, the part keeping form I; form II taken at 35 degrees"
     demo_typed dwg gearformcode.trmdoc gearformcodereopen_ru.txt \
         "the same document opened again in a Russian session: form II kept, the code 3 refused in Russian" --lang ru
+    # A stored form code the bevel part's dialog cannot show is named before OK replaces it.
+    cp "$top/data/examples/gearformstored.trmdoc" "$dir/gearformstored.trmdoc"
+    demo_step dwg gearformstored.trmdoc gearformstored.trms \
+        "a bevel gear part stored with the form code 3: its dialog's OK names the code and asks; \"no\" keeps the dialog open, \"yes\" stores form I; undone, the code 3 is back"
+    cp "$top/data/examples/gearformstored.trmdoc" "$dir/gearformstored_ru.trmdoc"
+    demo_step inventor gearformstored_ru.trmdoc gearformstored_ru.trms \
+        "the same stored code in a Russian session on the Inventor-type host: an untouched OK asked in Russian, form III chosen replaces the code" --lang ru
+    # A part on the gear side stays the gear when its dialog is OK'd untouched, reopened too.
+    demo_step dwg gearside.trmdoc gearside.trms \
+        "a spur and a bevel gear part on the gear side, each dialog OK'd with nothing touched and no analysis: both stay the gear, rPinion 0"
+    demo_step inventor gearside.trmdoc gearsidereopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host, both dialogs OK'd again: still the gear" --lang ru
     # A spur part takes its design's pair whole; the document reopened on the other host kind in Russian.
     demo_step dwg gearpartdesign.trmdoc gearpartdesign.trms \
         "a slow spur drive designed and a spur gear part taking its pinion: the part's own shift is the design's 0,299 beside the mate's -0,299"
@@ -1190,7 +1205,7 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "the same in a Russian session on the Inventor-type host" --lang ru
     # A refusal's advice names what the dialog it is met in has.
     demo_step dwg gearadvice.trmdoc gearadvice.trms \
-        "a spur design refused for a pinion of one tooth advised on its ratio, torque and materials, not more teeth; the spur check refused for interference advised on teeth and shifts; each taken once edited"
+        "a spur design refused for a pinion of one tooth advised on its ratio, torque and materials, not more teeth, and one whose gear's common normal spans one tooth advised on its shifts, ratio or torque; the spur check refused for interference advised on teeth and shifts; each taken once edited"
     demo_step inventor gearadvice_ru.trmdoc gearadvice_ru.trms \
         "the same in a Russian session on the Inventor-type host" --lang ru
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.

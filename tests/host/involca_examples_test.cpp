@@ -588,6 +588,33 @@ TEST_F(GearExample, ASpurPartTakesItsDesignsPairWhole) {
     EXPECT_EQ(mateShift, -0.299);
 }
 
+// A spur and a bevel part on the gear side, their dialogs OK'd untouched with no analysis: both
+// stay the gear, and again once the document is opened in a Russian session on the other host.
+TEST_F(GearExample, AnUntouchedOkKeepsTheGearSide) {
+    std::filesystem::remove(TempDir() + "/gearside.trmdoc");
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } plays[] = {{"gearside.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearsidereopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::vector<double> sides;
+        const auto look = [&sides](ITmDocument& document) {
+            for (const char16_t* name : {u"Spur gear", u"Bevel gear"}) {
+                for (ITmIfaceEB98CA4F* part : PartsNamed(document, name))
+                    sides.push_back(Number(*part, u"rPinion"));
+            }
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                           "gearside.trmdoc", look, play.language),
+                  trm::host::kExitOk)
+            << play.example << "\n" << m_err.str();
+        EXPECT_EQ(sides, (std::vector<double>{0, 0})) << play.example;
+    }
+}
+
 // The bevel part's axial form code 3, which is no form, typed in the grid: refused naming the
 // codes on straight teeth and at an angle, form II taken at 35 degrees; the document opened
 // again in a Russian session holds form II and refuses the code 3 in Russian.

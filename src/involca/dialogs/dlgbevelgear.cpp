@@ -10,6 +10,7 @@
 #include "dlgbevelstable.h"
 #include "dlgservices.h"
 #include "engine/gearcalc.h"
+#include "engine/gearpartvalues.h"
 #include "engine/gearservices.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
@@ -32,7 +33,7 @@ constexpr GearPartKind kBevel = {
 // Items 1 to 8 and their fields.
 constexpr int kFields[] = {IDC_BP_AXES, IDC_BP_HELIX, IDC_BP_PITCH, IDC_BP_TEETH,
                            IDC_BP_WIDTH, IDC_BP_SHIFT, IDC_BP_MATE_TEETH, IDC_BP_MATE_SHIFT};
-constexpr int kHeadAngleItem = 9, kCutterItem = 10;
+constexpr int kHelixItem = 2, kHeadAngleItem = 9, kCutterItem = 10;
 constexpr INT kFormCodes[] = {1, 2, 4};  // by entry of the form list
 constexpr int kFormTwo = 1;
 
@@ -103,7 +104,8 @@ BEGIN_MESSAGE_MAP(CdlgBevelGear, CGearPartDlg)
     ON_CBN_SELCHANGE(IDC_BP_ANALYSIS, OnTakeFromAnalysis)
     ON_BN_CLICKED(IDC_BP_GEAR, OnGear)
     ON_BN_CLICKED(IDC_BP_PINION, OnPinion)
-    ON_CBN_SELCHANGE(IDC_BP_FORM, OnAxialForm)
+    ON_CBN_SELCHANGE(IDC_BP_FORM, OnAxialFormChosen)
+    ON_CONTROL(CBN_SELENDOK, IDC_BP_FORM, OnAxialFormTaken)
     ON_EN_KILLFOCUS(IDC_BP_HELIX, OnKillFocusHelix)
     ON_BN_CLICKED(IDC_BP_TABLE, OnTable)
 END_MESSAGE_MAP()
@@ -128,6 +130,17 @@ void CdlgBevelGear::LoadFields() {
     SetDlgItemText(IDC_BP_CUTTER, m_strCutterDiameter);
 }
 
+// The person's choice of a form, even of the one shown, replaces a stored form the list cannot
+// show.
+void CdlgBevelGear::OnAxialFormTaken() {
+    m_formChosen = true;
+}
+
+void CdlgBevelGear::OnAxialFormChosen() {
+    m_formChosen = true;
+    OnAxialForm();
+}
+
 void CdlgBevelGear::ShowAxialForm(INT code) {
     SendDlgItemMessage(IDC_BP_FORM, CB_SETCURSEL, code == 4 ? 2 : code == 2 ? 1 : 0);
 }
@@ -137,7 +150,41 @@ INT CdlgBevelGear::AxialFormCode() {
     return entry >= 0 && entry < static_cast<int>(std::size(kFormCodes)) ? kFormCodes[entry] : 1;
 }
 
+// A stored form the list cannot show (a code of no form, forms II and III with straight teeth)
+// is judged as the property grid and a part read back judge it: OK names it and stores the
+// form shown only when the person says so, or has chosen a form. A linked analysis gives its
+// own form.
+bool CdlgBevelGear::StoredFormRefused() {
+    const TmParamItem& stored = m_pItems[0];
+    if (m_formChosen || AnalysisChosen() || stored.kind != kTmParamNumber)
+        return false;
+    TmParamList values;
+    TmParamItem item;
+    item.name = u"rForm";
+    item.SetDouble(stored.number);
+    values.Add(item);
+    if (m_pItems[kHelixItem].kind == kTmParamNumber) {
+        item.name = u"beta";
+        item.SetDouble(m_pItems[kHelixItem].number);
+        values.Add(item);
+    }
+    for (const GearPartValueFault& fault : GearPartValuesOutOfRange(GearPartType::Bevel, values)) {
+        if (fault.value->kind != GearPartValueKind::Form)
+            continue;
+        TrmStringW text;
+        text.Format(LoadResourceText(IDS_STORED_FORM_CHOOSE), StoredFaultText(fault).GetString(),
+                    DialogItemText(*this, IDC_BP_FORM).GetString());
+        if (GearMessageBoxText(this, text, MB_YESNO | MB_ICONQUESTION, IDS_STORED_FORM_CHOOSE) != IDYES)
+            return true;
+        m_formChosen = true;
+        return false;
+    }
+    return false;
+}
+
 bool CdlgBevelGear::CheckFields() {
+    if (StoredFormRefused())
+        return false;
     for (int i = 0; i < static_cast<int>(std::size(kFields)); ++i) {
         if (!CheckNumberField(kFields[i], i + 1))
             return false;

@@ -23,6 +23,8 @@ protected:
     void AfterNoAnalysis() override;
 
     void OnAxialForm();
+    void OnAxialFormTaken();
+    void OnAxialFormChosen();
     void OnKillFocusHelix();
     void OnTable();
 
@@ -30,6 +32,7 @@ protected:
 
 private:
     INT AxialFormCode();
+    bool StoredFormRefused();
     void ShowAxialForm(INT code);
     // A geometry analysis made from the fields and taken into the document, with one reference;
     // null when the user gives up or it cannot be made.
@@ -38,6 +41,7 @@ private:
 
     TrmStringW m_strCutterDiameter;
     TrmStringW m_strHeadAngleCoef;
+    bool m_formChosen = false;
 };
 
 // The part dialog on the script's items: IDOK, IDCANCEL, or -1 when it cannot be shown.

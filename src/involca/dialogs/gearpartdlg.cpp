@@ -369,14 +369,22 @@ void CGearPartDlg::OnOK() {
     if (!CheckFields() || !CheckListNumbers())
         return;
     WriteFields();
-    TmParamItem& pinion = m_pItems[m_kind.pinionItem];
-    pinion.number = IsDialogItemChecked(*this, m_kind.gear) ? 0.0 : 1.0;
+    WriteSide();
     int i = m_kind.minItems;
     for (HTREEITEM row = m_list.GetChildItem(TVI_ROOT); row && i < m_nItems - 1; row = m_list.GetNextSiblingItem(row), i += 2)
         SetParamItemFromText(m_list.GetItemText(row, kColValue), m_pItems[i]);
     LinkPart();
     SaveLayout();
     CTrmDialog::OnOK();
+}
+
+// The side is the analysis's: without one the radios are off and mean nothing, so the part
+// keeps the side it holds (an untouched OK changes nothing).
+void CGearPartDlg::WriteSide() {
+    if (!AnalysisChosen())
+        return;
+    TmParamItem& pinion = m_pItems[m_kind.pinionItem];
+    pinion.number = IsDialogItemChecked(*this, m_kind.gear) ? 0.0 : 1.0;
 }
 
 // Only a part already holding links is relinked.

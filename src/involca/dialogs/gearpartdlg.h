@@ -120,6 +120,7 @@ private:
     bool ChangedCell(LPCWSTR text, int item) const;
     void BuildMenu();
     bool OnMenuCommand(UINT command);
+    void WriteSide();
     void LinkPart();
     INT AnalysisEntry(ITmIfaceEB98CA4F& part);
     void Relink(ITmIfaceEB98CA4F& part);

@@ -43,7 +43,8 @@ UINT Words(UINT pairWords, GearMeshDoor door) {
     constexpr UINT kDesignWords[][2] = {{IDS_MESH_FEW_TEETH, IDS_MESH_FEW_TEETH_DESIGN},
                                         {IDS_MESH_POINTED_TIP, IDS_MESH_POINTED_TIP_DESIGN},
                                         {IDS_MESH_CONTACT_RATIO, IDS_MESH_CONTACT_RATIO_DESIGN},
-                                        {IDS_MESH_INTERFERENCE, IDS_MESH_INTERFERENCE_DESIGN}};
+                                        {IDS_MESH_INTERFERENCE, IDS_MESH_INTERFERENCE_DESIGN},
+                                        {IDS_MESH_ONE_TOOTH_NORMAL, IDS_MESH_ONE_TOOTH_NORMAL_DESIGN}};
     if (door != GearMeshDoor::DesignInputs)
         return pairWords;
     for (const auto& [pair, design] : kDesignWords) {
@@ -162,7 +163,7 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
         break;
     }
     case Kind::OneToothNormal:
-        text.Format(LoadResourceText(IDS_MESH_ONE_TOOTH_NORMAL), gear.GetString(), value.GetString());
+        text.Format(LoadResourceText(Words(IDS_MESH_ONE_TOOTH_NORMAL, door)), gear.GetString(), value.GetString());
         break;
     case Kind::None: break;
     }

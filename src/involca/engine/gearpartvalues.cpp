@@ -210,7 +210,7 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
 }
 
 TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UINT& textId) {
-    const TrmStringW number = FormatDouble(fault.number);
+    const TrmStringW number = FormatDoubleExact(fault.number);
     TrmStringW text;
     if (fault.value->kind == Kind::Form && !IsAxialFormCode(fault.number)) {
         textId = IDS_FORM_NO_CODE;
@@ -227,21 +227,25 @@ TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UIN
     return text;
 }
 
+TrmStringW StoredFaultText(const GearPartValueFault& fault) {
+    TrmStringW one;
+    if (fault.value->kind == Kind::Form && !IsAxialFormCode(fault.number))
+        one.Format(LoadResourceText(IDS_STORED_FORM_NO_CODE), FormatDouble(fault.number).GetString());
+    else if (fault.value->kind == Kind::Form)
+        one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
+    else
+        one.Format(LoadResourceText(IDS_STORED_OUT_OF_RANGE), fault.value->parameter,
+                   FormatDouble(fault.number).GetString(), FormatDouble(fault.value->bounds.low).GetString(),
+                   FormatDouble(fault.value->bounds.high).GetString());
+    return one;
+}
+
 TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
     TrmStringW list;
     for (const GearPartValueFault& fault : faults) {
-        TrmStringW one;
-        if (fault.value->kind == Kind::Form && !IsAxialFormCode(fault.number))
-            one.Format(LoadResourceText(IDS_STORED_FORM_NO_CODE), FormatDouble(fault.number).GetString());
-        else if (fault.value->kind == Kind::Form)
-            one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
-        else
-            one.Format(LoadResourceText(IDS_STORED_OUT_OF_RANGE), fault.value->parameter,
-                       FormatDouble(fault.number).GetString(), FormatDouble(fault.value->bounds.low).GetString(),
-                       FormatDouble(fault.value->bounds.high).GetString());
         if (!list.IsEmpty())
             list += u"; ";
-        list += one.GetString();
+        list += StoredFaultText(fault).GetString();
     }
     TrmStringW text;
     text.Format(LoadResourceText(IDS_STORED_PART_OUT_OF_RANGE), list.GetString());

@@ -90,6 +90,8 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
 TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UINT& textId);
 // "the stored z = 0 is outside 5..1000", said of each such value of a part read back.
 TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults);
+// The same words of one stored value: "the stored z = 0 is outside 5..1000".
+TrmStringW StoredFaultText(const GearPartValueFault& fault);
 // Whether the value is one a part was read with (event "Read") in this session: named as it
 // was read, it is kept as read, in the part, its copies and its erasure undone, until the
 // person changes it; a door never gives it.

@@ -101,6 +101,18 @@ TrmStringW FormatDouble(double value) {
     return FormatDouble(text, value);
 }
 
+TrmStringW FormatDoubleExact(double value) {
+    constexpr int kShortest = 6, kRoundTrip = 17;
+    TrmStringW text;
+    for (int digits = kShortest; digits < kRoundTrip; ++digits) {
+        text.Format(u"%.*g", digits, value);
+        if (ParseDouble(text) == value)
+            return text;
+    }
+    text.Format(u"%.*g", kRoundTrip, value);
+    return text;
+}
+
 double ParseDouble(LPCWSTR text) {
     return TrmStringW(text).ParseDouble(u".,");
 }

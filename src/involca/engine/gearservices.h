@@ -44,6 +44,9 @@ TrmStringW LoadResourceText(UINT id);
 // The number with "%g": 2.5, 100, 1e-06.
 TrmStringW& FormatDouble(TrmStringW& text, double value);
 TrmStringW FormatDouble(double value);
+// The shortest "%g" text that reads back as the very number: what was typed for it, where "%g"
+// would round 2.0000000001 to 2.
+TrmStringW FormatDoubleExact(double value);
 // A number typed with "." or "," as the decimal separator; text that is no number reads as 0.
 double ParseDouble(LPCWSTR text);
 INT ParseInt(LPCWSTR text);

@@ -421,8 +421,8 @@ TEST_F(GearPart, BevelRefusesBadCountsAndShowsFurtherParameters) {
         std::vector<TmParamItem> items = BevelItems(count);
         EXPECT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL) << count;
     }
-    // A form code that is none of 1, 2, 4 shows form I and is written back as 1; the row of the
-    // further parameter is (item 13, item 12).
+    // A form code that is none of 1, 2, 4 shows form I and is written back as 1 once the person
+    // says so; the row of the further parameter is (item 13, item 12).
     std::vector<TmParamItem> items = BevelItems(14);
     items[0].SetDouble(3);
     items[12].SetDouble(4.5);
@@ -434,6 +434,7 @@ TEST_F(GearPart, BevelRefusesBadCountsAndShowsFurtherParameters) {
             EXPECT_EQ(ItemText(dialog, IDC_BP_PITCH), "3");
         },
         "click ok",
+        "answer 46160 yes",
     });
     ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK);
     EXPECT_EQ(items[0].number, 1);
@@ -498,6 +499,46 @@ TEST_F(GearPart, BevelHelixThatIsNoNumberLeavesTheFormAlone) {
     EXPECT_EQ(items[0].number, 2);
     EXPECT_EQ(items[2].number, 12);
     EXPECT_EQ(items[10].number, 150);
+}
+
+// A stored form the list cannot show (a code of no form, form II or III with straight teeth)
+// showed as form I and OK stored 1 without a word. OK names it and asks: "no" keeps the dialog
+// open and the item as held, "yes" stores the form shown; a form the person chooses replaces
+// it without a question. In Russian too.
+TEST_F(GearPart, AStoredFormTheDialogCannotShowIsNamedBeforeOkReplacesIt) {
+    const struct {
+        double form, helix;
+        const char* chosen;  // a form chosen before OK, or none
+        double written;
+    } cases[] = {{3, 35, nullptr, 1}, {2, 0, nullptr, 1}, {4, 0, nullptr, 1}, {3, 35, "III", 4}};
+    for (const auto& c : cases) {
+        std::vector<TmParamItem> items = BevelItems();
+        items[0].SetDouble(c.form);
+        items[2].SetDouble(c.helix);
+        std::vector<std::string> steps;
+        if (c.chosen)
+            steps = {"choose 1682 \"" + std::string(c.chosen) + "\"", "click ok"};
+        else
+            steps = {"click ok", "answer 46160 no", "click ok", "answer 46160 yes"};
+        std::vector<DialogStep> played(steps.begin(), steps.end());
+        PlayDialog(IDD_BEVEL_GEAR, std::move(played));
+        ASSERT_EQ(Call("TRMBevelGearDlg", items), IDOK) << c.form << " " << c.helix;
+        EXPECT_EQ(items[0].number, c.written) << c.form << " " << c.helix;
+    }
+    trm::SetUiLanguage(0x0419);
+    std::vector<TmParamItem> items = BevelItems();
+    items[0].SetDouble(3);
+    std::string told;
+    PlayDialog(IDD_BEVEL_GEAR, {"click ok"});
+    Driver().OnMessageBox([&told](const trm::MessageBoxWait& wait) {
+        told = trm::ToUtf8(wait.text);
+        return IDNO;
+    });
+    PlayDialog(IDD_BEVEL_GEAR, {"click cancel"});
+    EXPECT_EQ(Call("TRMBevelGearDlg", items), IDCANCEL);
+    trm::SetUiLanguage(0x0409);
+    EXPECT_NE(told.find("сохранённый код осевой формы зуба 3"), std::string::npos) << told;
+    EXPECT_EQ(items[0].number, 3);
 }
 
 // A linked geometry analysis of form II shows its own head angle and cutter, and OK writes
@@ -683,6 +724,51 @@ TEST_F(GearPart, CatalogueSpurPartKeepsItsGearingAndLetsTheRemovedGearGo) {
     EXPECT_FALSE(pinion->parameters.Find(u"isGear", item));
     ASSERT_TRUE(pinion->parameters.Find(u"rPinion", item));
     EXPECT_EQ(item.number, 0);  // linked as the gear of the pair
+}
+
+// A part on the gear side opens with no analysis chosen, its side radios off: OK untouched
+// turned it into the pinion (teeth and shifts still the gear's). The side stays as held, in the
+// same session and after a reopen, in English and Russian, for spur and bevel parts alike.
+TEST_F(GearPart, AnUntouchedOkKeepsTheGearSide) {
+    const struct {
+        ULONGLONG element;
+        UINT dialog;
+        int pinion, gear;
+    } cases[] = {{0x42B1800000000100, IDD_SPUR_GEAR, IDC_SG_PINION, IDC_SG_GEAR},
+                 {0x42B1800000000200, IDD_BEVEL_GEAR, IDC_BP_PINION, IDC_BP_GEAR}};
+    for (const auto& c : cases) {
+        ITmIfaceEB98CA4F* part = NewCataloguePart(c.element);
+        ASSERT_NE(part, nullptr);
+        const trmWorkID partId = dynamic_cast<ITmObject*>(part)->getWorkID();
+        TmParamItem gearSide;
+        gearSide.name = u"rPinion";
+        gearSide.SetDouble(0);
+        part->setParam(gearSide);
+        const auto untouchedOk = [this, &c, &part, &partId] {
+            part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(partId));
+            ASSERT_NE(part, nullptr);
+            PlayDialog(c.dialog, {
+                [&c](HWND dialog) {
+                    EXPECT_FALSE(Checked(dialog, c.pinion));
+                    EXPECT_FALSE(Checked(dialog, c.gear));
+                },
+                "click ok",
+            });
+            ASSERT_EQ(dynamic_cast<ITmEntity*>(part)->onEdit(TmGePoint3d(), 0), S_OK);
+            EXPECT_EQ(Held(*part, u"rPinion"), 0) << c.dialog;
+        };
+        untouchedOk();
+        const std::u16string path = trm::ToWindowsPath(TempDir() + "/gearside.trmdoc");
+        ITmDocument* document = gpTmDocManager->getActiveDocument();
+        ASSERT_EQ(gpTmDocManager->saveDocument(document, path.c_str()), S_OK);
+        ASSERT_EQ(gpTmDocManager->closeDocument(document), S_OK);
+        ITmDocument* opened = nullptr;
+        ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+        opened->Release();
+        trm::SetUiLanguage(0x0419);
+        untouchedOk();
+        trm::SetUiLanguage(0x0409);
+    }
 }
 
 // A spur part taken from a design holds the design's pair whole, its own shift with the mate's:
@@ -987,16 +1073,20 @@ TEST_F(GearPart, AFormCodeOfNoFormIsRefusedAtEveryHelix) {
         trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, name, text, refusal);
     };
     property(u"dCutter", u"200");
+    // The refusal quotes what was typed, not the number rounded for show.
     for (const char16_t* helix : {u"0", u"35"}) {
         property(u"beta", helix);
-        told.clear();
-        ExpectBox(told);
-        property(u"rForm", u"3");
-        EXPECT_EQ(Held(*part, u"rForm"), 1);
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find("cannot take \"3\": the axial tooth form is 1 (form I), 2 (form II) or 4 (form III)"),
-                  std::string::npos)
-            << told[0];
+        for (const char* typed : {"3", "2.0000000001"}) {
+            told.clear();
+            ExpectBox(told);
+            property(u"rForm", trm::FromUtf8(typed).c_str());
+            EXPECT_EQ(Held(*part, u"rForm"), 1);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find("cannot take \"" + std::string(typed) +
+                                   "\": the axial tooth form is 1 (form I), 2 (form II) or 4 (form III)"),
+                      std::string::npos)
+                << told[0];
+        }
     }
     property(u"rForm", u"2");
     EXPECT_EQ(Held(*part, u"rForm"), 2);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 #include "engine/bevelgeargeom.h"
 #include "engine/bevelgeomchains.h"
@@ -143,6 +144,21 @@ TEST_F(MeshRule, TheAdviceNamesWhatTheDoorHas) {
         EXPECT_NE(designRefusal.find(l.design), std::string::npos) << designRefusal;
         EXPECT_EQ(designRefusal.find(l.module), std::string::npos) << designRefusal;
         EXPECT_NE(checkRefusal.find(l.check), std::string::npos) << checkRefusal;
+    }
+    // A design whose gear's common normal would span one tooth was refused in the check's words,
+    // "cannot be checked ... take more teeth", where the design's inputs have no teeth: the
+    // design's door advises its own inputs (gearadvice.trms plays the design refused so).
+    const GearMeshFault span{GearMeshFaultKind::OneToothNormal, 1, 1};
+    for (const auto& [language, advice, checkWords] :
+         {std::tuple{WORD(0x0409), "or change the ratio or the torque", "cannot be checked"},
+          std::tuple{WORD(0x0419), "или измените передаточное число или крутящий момент", "нельзя проверить"}}) {
+        trm::SetUiLanguage(language);
+        const std::string design = Utf8(GearMeshFaultText(span, GearMeshDoor::DesignInputs));
+        const std::string pair = Utf8(GearMeshFaultText(span));
+        trm::SetUiLanguage(0x0409);
+        EXPECT_NE(design.find(advice), std::string::npos) << design;
+        EXPECT_EQ(design.find(checkWords), std::string::npos) << design;
+        EXPECT_NE(pair.find(checkWords), std::string::npos) << pair;
     }
 }
 
