@@ -461,7 +461,7 @@ TEST_F(ExampleSession, AnElbowGivingWayOnARouteNeverBuiltLaysNoTube) {
 // A corner brought too near for its elbow on a built route: the route removes its own elbow and
 // tubes without refusing the move for the tube joined to it (the script has no answer for a
 // message box), and the tube before the joint left at its point ends on the point, 299 long, not
-// on the joint's port (the check holds after the edit); built again and undone in a Russian
+// on the joint's port (the check holds after the edit); edited again and undone in a Russian
 // session, the document opens whole on both host kinds.
 TEST_F(ExampleSession, TubesOfABuiltRouteEndOnTheJointLeftBehindWhenTheElbowGivesWay) {
     for (const char* example : {"bends.trms", "bendsreopen.trms", "bendserase.trms", "bendsbuilt.trms"}) {
@@ -483,9 +483,8 @@ TEST_F(ExampleSession, TubesOfABuiltRouteEndOnTheJointLeftBehindWhenTheElbowGive
             << length;
     NewProcess();
     m_language = trm::host::Language::Russian;
-    PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1277 1694\n  press 1266 1675\nend\n"
-                  "command undo\n",
-                  trm::kInventorHost, "bends.trmdoc");
+    // Opened again, the route left with a misplaced fitting starts on its sketch: Enter commits it.
+    PlayNextSteps("edit object 1\nanswer 57872 ok\nenter\ncommand undo\n", trm::kInventorHost, "bends.trmdoc");
 }
 
 // The route whose corner was moved twice, built: the bend and the joint's butt strap left at
