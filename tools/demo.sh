@@ -287,6 +287,7 @@ describe_output() {
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
         bendsreopen.trmdoc) what="the bends' route opened again: its bend edited, then erased, an elbow in its place" ;;
         bendsshortcorner.trmdoc) what="the same route, its corner brought too near for the elbow: no elbow, and no tube on a route never built" ;;
+        bendsbuilt.trmdoc) what="the same route built, then its corner brought too near for the elbow: the tubes end on the joint left at its point" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
         bendsmovedbuild.trmdoc) what="the bends' route whose corner was moved twice, built: its tubes end on the points of the fittings left behind" ;;
@@ -714,6 +715,11 @@ run_demo() {
     cp "$dir/bendsreopen.trmdoc" "$dir/bendsshortcorner.trmdoc"
     demo_step inventor bendsshortcorner.trmdoc bendsshortcorner.trms \
         "the route whose tubes were never built, its corner brought too near for the elbow: the elbow gives way, and no tube is laid for a route not built"
+    cp "$dir/bendsreopen.trmdoc" "$dir/bendsbuilt.trmdoc"
+    demo_step inventor bendsbuilt.trmdoc bendsbuilt.trms \
+        "the route with an elbow at its corner built: three tubes from port to port"
+    demo_step inventor bendsbuilt.trmdoc bendsbuiltshortcorner.trms \
+        "the built route's corner brought too near for the elbow: the route removes its own elbow without a word of the tube joined to it, and the tube before the joint left at its point ends on the point"
     cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
     demo_step inventor bendsmove.trmdoc bendsmove.trms \
         "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"

@@ -458,6 +458,35 @@ TEST_F(ExampleSession, AnElbowGivingWayOnARouteNeverBuiltLaysNoTube) {
     PlayNextSteps("command objects\n", trm::kInventorHost, "bends.trmdoc");
 }
 
+// A corner brought too near for its elbow on a built route: the route removes its own elbow and
+// tubes without refusing the move for the tube joined to it (the script has no answer for a
+// message box), and the tube before the joint left at its point ends on the point, 299 long, not
+// on the joint's port (the check holds after the edit); edited again and undone in a Russian
+// session, the document opens whole on both host kinds.
+TEST_F(ExampleSession, TubesOfABuiltRouteEndOnTheJointLeftBehindWhenTheElbowGivesWay) {
+    for (const char* example : {"bends.trms", "bendsreopen.trms", "bendserase.trms", "bendsbuilt.trms"}) {
+        ASSERT_EQ(Play(example, trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        NewProcess();
+    }
+    BendParts left;
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("bendsbuiltshortcorner.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) {
+                       left = CountBendParts(document);
+                       AddTubeLengths(document, lengths);
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(left.elbows, 0);
+    for (const double length : {299.0, 50.0, 300.0})
+        EXPECT_TRUE(std::any_of(lengths.begin(), lengths.end(), [&](double l) { return std::fabs(l - length) < 1e-6; }))
+            << length;
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    // Opened again, the route left with a misplaced fitting starts on its sketch: Enter commits it.
+    PlayNextSteps("edit object 1\nanswer 57872 ok\nenter\ncommand undo\n", trm::kInventorHost, "bends.trmdoc");
+}
+
 // The route whose corner was moved twice, built: the bend and the joint's butt strap left at
 // wrong places take no tube, whose ends stand on their points as the route's rules judge them (the
 // check holds after the build), 299 and 450 long, not on the ports the fittings had; built again

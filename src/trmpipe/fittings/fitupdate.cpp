@@ -132,7 +132,8 @@ struct FittingUpdateReport {
     ULONGLONG changed = 0;
     ULONGLONG misplaced = 0;
     ULONGLONG dropped = 0;
-    TrmArray<INT> bendLegs;
+    // The lines at re-placed bends and at fittings left misplaced: their tubes are threaded again.
+    TrmArray<INT> legs;
     std::vector<DroppedTube> droppedTubes;
     // Points whose fitting's legs left no tube beside it after the edit, with what was refused.
     std::vector<trmCmdPiping::FittingRefusal> givenWay;
@@ -165,6 +166,11 @@ void trmCmdPiping::ReportMisplacedFitting(FittingUpdateReport& report, const Trm
                                                                  const RouteObjectEntry& found) {
         return listed.objectId == found.objectId;
     });
+    // The tubes at its point no longer end on its ports but on the point, where the route's rules
+    // look for them.
+    TmRoutePoint point;
+    if (m_route.GetPoint(part.pointId, point))
+        SegmentIdsAt(point, report.legs);
 }
 
 void trmCmdPiping::DropRemovedPoints() {
@@ -285,8 +291,8 @@ void trmCmdPiping::ReplaceAssembledBend(const FittingPlacement& placement, const
     if (!m_route.GetAssembledBend(point.id, bend))
         return;
     TrimTubeAtFitting(&bend, false);
-    report.bendLegs.AddUnique(bend.segmentId1);
-    report.bendLegs.AddUnique(bend.segmentId2);
+    report.legs.AddUnique(bend.segmentId1);
+    report.legs.AddUnique(bend.segmentId2);
     FittingPlacement newPlacement = placement;
     AssembledBendSettings newBend = bend;
     const bool rebuilt = BuildAssembledBend(point.id, &newPlacement, &newBend, false);
@@ -578,7 +584,7 @@ bool trmCmdPiping::UpdateAfterChange() {
             UpdateTouchedPoint(*point, report);
     }
     TubesWhereFittingsGaveWay(report);
-    RethreadChangedTubes(report.bendLegs);
+    RethreadChangedTubes(report.legs);
     ThreadDroppedTubes(report);
     if (m_wizard && m_wizard->Window() && m_wizard->UpdateWarningButton())
         ReportBuildProblems();
@@ -625,8 +631,9 @@ void trmCmdPiping::ThreadDroppedTubes(FittingUpdateReport& report) {
     }
 }
 
-// The tubes along segments whose geometry changed, and along the legs of re-placed bends, follow.
-void trmCmdPiping::RethreadChangedTubes(const TrmArray<INT>& bendLegs) {
+// The tubes along segments whose geometry changed, and along the lines at re-placed bends and at
+// fittings left misplaced, follow.
+void trmCmdPiping::RethreadChangedTubes(const TrmArray<INT>& legs) {
     TrmArray<INT> ids;
     for (INT i = 0; i < m_sketchDiff.changedSegments.GetSize(); ++i) {
         const INT id = m_sketchDiff.changedSegments.GetAt(i);
@@ -637,8 +644,8 @@ void trmCmdPiping::RethreadChangedTubes(const TrmArray<INT>& bendLegs) {
             ids.Add(id);
     }
     // The legs come after the changed ids; the search sorts the list before it halves it.
-    for (INT i = 0; i < bendLegs.GetSize(); ++i)
-        ids.AddUnique(bendLegs.GetAt(i));
+    for (INT i = 0; i < legs.GetSize(); ++i)
+        ids.AddUnique(legs.GetAt(i));
     TrmArray<TrmStringW> keys;
     if (ids.GetSize() == 0 || !m_route.FindTubesBySegments(ids, keys))
         return;

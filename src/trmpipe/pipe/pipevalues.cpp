@@ -363,6 +363,12 @@ void TakeAlong(ITmIfaceEB98CA4F& fitting, const TmGeMatrix3d& matrix) {
         TakeAlong(*each, matrix);
 }
 
+// Only a person's move is refused for the pipes joined to the part: the route moves and removes its
+// own fittings and tubes, and threads its tubes after them.
+HRESULT KeepPartForJoinedPipes(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move) {
+    return IsPipingCommandRunning() ? S_FALSE : KeepPartWherePipesCannotFollow(part, move);
+}
+
 // A copy not yet in a document has no place of its own to keep (its joins are dropped once it is
 // in): only the drawing's plane holds it.
 HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
@@ -378,7 +384,7 @@ HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
     if (!IsSinglePipe(pipe) || !trm::TransformOf(list, move))
         return S_FALSE;
     const HRESULT plane = KeepPipeInDrawingPlane(pipe, move);
-    return plane == S_FALSE ? KeepPartWherePipesCannotFollow(pipe, move) : plane;
+    return plane == S_FALSE ? KeepPartForJoinedPipes(pipe, move) : plane;
 }
 
 HRESULT TransformedFitting(ITmIfaceEB98CA4F& part, const TmParamList* list) {
@@ -390,7 +396,7 @@ HRESULT TransformedFitting(ITmIfaceEB98CA4F& part, const TmParamList* list) {
     TmGeMatrix3d move;
     if (route != S_FALSE || !trm::TransformOf(list, move))
         return route;
-    return KeepPartWherePipesCannotFollow(part, move);
+    return KeepPartForJoinedPipes(part, move);
 }
 
 }  // namespace

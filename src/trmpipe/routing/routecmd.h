@@ -1203,7 +1203,7 @@ private:
     void TakeReplacement(const FittingPlacement& placement, FitPart& old, FitPart& fresh, INT category,
                          const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments);
     void ReconnectPartner(const trmWorkID& id, const FittingPlacement& placement, FitPart& fresh);
-    void RethreadChangedTubes(const TrmArray<INT>& bendLegs);
+    void RethreadChangedTubes(const TrmArray<INT>& legs);
     void ThreadDroppedTubes(FittingUpdateReport& report);
 
     RoutePartRef m_currentPart;
