@@ -45,6 +45,20 @@ void Register(std::map<Key, Check, Less>& checks, const Key& key, Check check) {
         checks.erase(key);
 }
 
+std::map<std::string, std::any>& Memos() {
+    static std::map<std::string, std::any> memos;
+    return memos;
+}
+
+// The memos live for one check of the document: what they hold may point into it, and may be of
+// a type a plug-in that unloads takes with it.
+struct MemoScope {
+    MemoScope() { Memos().clear(); }
+    ~MemoScope() { Memos().clear(); }
+    MemoScope(const MemoScope&) = delete;
+    MemoScope& operator=(const MemoScope&) = delete;
+};
+
 // The check of the object's kind: a part's by the behaviour its script names, before its class's.
 const TmObjectCheck* CheckOf(ITmObject& object) {
     if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(&object); part && !part->behaviour.IsEmpty()) {
@@ -111,14 +125,15 @@ void RegisterItemCheck(LPCWSTR item, TmItemCheck check) {
 }
 
 std::vector<TmBrokenInvariant> CheckDocumentInvariants(ITmDocument& document) {
+    const MemoScope memos;
     std::vector<TmBrokenInvariant> found;
     CheckObjectList(document, found);
-    const std::vector<trmWorkID>& unread = document.unreadObjects();
+    const std::unordered_set<trmWorkID> unread(document.unreadObjects().begin(), document.unreadObjects().end());
     for (INT i = 0; i < document.objectCount(); ++i) {
         ITmObject* object = document.objectAt(i);
         const TmObjectPart* part = object ? object->platformPart() : nullptr;
         // An object kept as its bytes is not of its class: there is nothing of it to check.
-        if (!part || std::find(unread.begin(), unread.end(), part->id()) != unread.end())
+        if (!part || unread.count(part->id()))
             continue;
         const TmObjectCheck* check = CheckOf(*object);
         if (!check)
@@ -135,6 +150,10 @@ std::vector<TmBrokenInvariant> CheckDocumentInvariants(ITmDocument& document) {
         check(document, report);
     }
     return found;
+}
+
+std::any& CheckMemo(const std::string& key) {
+    return Memos()[key];
 }
 
 std::optional<std::string> DocumentBytes(ITmDocument& document) {

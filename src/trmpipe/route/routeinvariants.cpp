@@ -1,5 +1,7 @@
 #include "routeinvariants.h"
 
+#include <any>
+
 #include "routemgr.h"
 #include "routeobj.h"
 #include "routerules.h"
@@ -98,6 +100,14 @@ std::string BreachValues(const TmRouteManager& route, const RouteRuleBreach& bre
     return {};
 }
 
+// The parts naming each route, read once while the document is checked, not once per route.
+const RouteNamingParts& NamingParts() {
+    std::any& memo = trm::CheckMemo("trmpipe: the parts naming each route");
+    if (!memo.has_value())
+        memo = PartsNamingRoutes();
+    return std::any_cast<const RouteNamingParts&>(memo);
+}
+
 // The route as its entity stores it, read into a model of its own, as the piping command reads
 // it: the route itself is left as it is.
 void CheckRoute(ITmObject& object, TmInvariantReport& report) {
@@ -109,7 +119,7 @@ void CheckRoute(ITmObject& object, TmInvariantReport& report) {
         report.Broken(broken.rule, std::move(broken.values));
     // A copy of a route's tube that kept the route's id would be counted by nothing the route
     // keeps: the host's copy makes a free part, and a part naming the route is one it lays.
-    for (ITmIfaceEB98CA4F* part : StrayRouteParts(object.getWorkID(), route)) {
+    for (ITmIfaceEB98CA4F* part : StrayRouteParts(object.getWorkID(), route, NamingParts())) {
         const TmObjectPart* own = part->platformPart();
         report.Broken("every part that names the route is one it lays",
                       "part " + std::to_string(own ? own->number() : 0) + " from " + InvariantPoint(part->origin) +

@@ -271,10 +271,13 @@ ITmObject* RouteLayingPart(const trmWorkID& partId) {
 
 namespace {
 
-bool NamesRoute(ITmIfaceEB98CA4F& part, const trmWorkID& routeId) {
+// The route the part names; the null id when it names none.
+trmWorkID NamedRoute(ITmIfaceEB98CA4F& part) {
     TmParamItem named;
     trmWorkID id;
-    return part.parameters.Find(u"widRoute", named) && id.FromString(named.text) && id == routeId;
+    if (!part.parameters.Find(u"widRoute", named) || !id.FromString(named.text))
+        return trmWorkID();
+    return id;
 }
 
 void FreePart(ITmIfaceEB98CA4F& part) {
@@ -290,10 +293,23 @@ void FreePart(ITmIfaceEB98CA4F& part) {
 
 }  // namespace
 
-std::vector<ITmIfaceEB98CA4F*> StrayRouteParts(const trmWorkID& routeId, const TmRouteManager& route) {
-    std::vector<ITmIfaceEB98CA4F*> stray;
+RouteNamingParts PartsNamingRoutes() {
+    RouteNamingParts naming;
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
-    if (!document || routeId.IsNull())
+    for (INT i = 0; document && i < document->objectCount(); ++i) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document->objectAt(i));
+        const trmWorkID routeId = part ? NamedRoute(*part) : trmWorkID();
+        if (!routeId.IsNull())
+            naming[routeId].push_back(part);
+    }
+    return naming;
+}
+
+std::vector<ITmIfaceEB98CA4F*> StrayRouteParts(const trmWorkID& routeId, const TmRouteManager& route,
+                                               const RouteNamingParts& naming) {
+    std::vector<ITmIfaceEB98CA4F*> stray;
+    const auto named = routeId.IsNull() ? naming.end() : naming.find(routeId);
+    if (named == naming.end())
         return stray;
     std::unordered_set<trmWorkID> laid;
     trmWorkIDArray ids;
@@ -301,9 +317,8 @@ std::vector<ITmIfaceEB98CA4F*> StrayRouteParts(const trmWorkID& routeId, const T
     laid.insert(ids.GetData(), ids.GetData() + ids.GetSize());
     route.ListTubeObjects(ids);
     laid.insert(ids.GetData(), ids.GetData() + ids.GetSize());
-    for (INT i = 0; i < document->objectCount(); ++i) {
-        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document->objectAt(i));
-        if (part && NamesRoute(*part, routeId) && !laid.count(part->getWorkID()))
+    for (ITmIfaceEB98CA4F* part : named->second) {
+        if (!laid.count(part->getWorkID()))
             stray.push_back(part);
     }
     return stray;
@@ -313,14 +328,15 @@ void FreeCopiedRouteParts() {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
     if (!document)
         return;
+    const RouteNamingParts naming = PartsNamingRoutes();
     std::vector<ITmIfaceEB98CA4F*> stray;
     for (INT i = 0; i < document->objectCount(); ++i) {
         ITmObject* object = document->objectAt(i);
         auto* entity = dynamic_cast<ITmRouteEntity*>(object);
         TmRouteManager route;
-        if (!entity || !ReadRouteEntity(*entity, route))
+        if (!entity || !naming.count(object->getWorkID()) || !ReadRouteEntity(*entity, route))
             continue;
-        const std::vector<ITmIfaceEB98CA4F*> parts = StrayRouteParts(object->getWorkID(), route);
+        const std::vector<ITmIfaceEB98CA4F*> parts = StrayRouteParts(object->getWorkID(), route, naming);
         stray.insert(stray.end(), parts.begin(), parts.end());
     }
     for (ITmIfaceEB98CA4F* part : stray)

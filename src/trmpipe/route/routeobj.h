@@ -2,6 +2,7 @@
 // the drawable geometry of the route and a name.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "3droute/3droute.h"
@@ -76,9 +77,14 @@ bool ReadRouteEntity(ITmRouteEntity& entity, TmRouteManager& route);
 // The route of the active document that lays the part as one of its tubes or fittings; null
 // when none does.
 ITmObject* RouteLayingPart(const trmWorkID& partId);
-// The parts of the active document that name the route (their widRoute) but that the route does
-// not lay, as the host's copy of a route's tube would: a route's parts are those it holds.
-std::vector<ITmIfaceEB98CA4F*> StrayRouteParts(const trmWorkID& routeId, const TmRouteManager& route);
+// The parts of the active document that name a route (their widRoute), by the route's id: read
+// in one walk of the document for all its routes.
+using RouteNamingParts = std::unordered_map<trmWorkID, std::vector<ITmIfaceEB98CA4F*>>;
+RouteNamingParts PartsNamingRoutes();
+// The parts that name the route but that the route does not lay, as the host's copy of a route's
+// tube would: a route's parts are those it holds.
+std::vector<ITmIfaceEB98CA4F*> StrayRouteParts(const trmWorkID& routeId, const TmRouteManager& route,
+                                               const RouteNamingParts& naming);
 // The host's copy of a route's part is a free part: the route's id and its links go from every
 // stray part of the document's routes.
 void FreeCopiedRouteParts();

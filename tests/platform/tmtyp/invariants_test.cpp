@@ -4,6 +4,7 @@
 // and an undo is judged by the document's bytes from before its command.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,33 @@ TEST_F(InvariantsTest, AnUndoIsJudgedByTheBytesFromBeforeItsCommand) {
     EXPECT_EQ(broken->number, 0);
     EXPECT_EQ(broken->invariant, "an undo gives back the bytes from before the command");
     EXPECT_NE(broken->values.find(std::to_string(before->size()) + " bytes before the command"), std::string::npos);
+}
+
+// A check that needs an index of the whole document reads the document once per check of it, not
+// once per object: with 4,000 parts the index is built once, and a part added afterwards (the next
+// command) is in the index of the next check, never in a stale one.
+TEST_F(InvariantsTest, AnIndexOfTheDocumentIsBuiltOncePerCheckAndReadAnewByTheNext) {
+    int builds = 0;
+    std::size_t indexed = 0;
+    trm::RegisterPartCheck(u"pipe", [&](ITmObject&, TmInvariantReport&) {
+        std::any& memo = trm::CheckMemo("test: the parts");
+        if (!memo.has_value()) {
+            ++builds;
+            memo = Document()->objectCount();
+        }
+        indexed = static_cast<std::size_t>(std::any_cast<INT>(memo));
+    });
+    for (int i = 0; i < 4000; ++i)
+        AppendPart(u"pipe", i);
+    EXPECT_TRUE(Breaks().empty());
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(indexed, 4000u);
+
+    AppendPart(u"pipe", 1);
+    EXPECT_TRUE(Breaks().empty());
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(indexed, 4001u);
+    EXPECT_FALSE(trm::CheckMemo("test: the parts").has_value());
 }
 
 }  // namespace

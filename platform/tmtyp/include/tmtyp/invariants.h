@@ -7,6 +7,7 @@
 // number and its id.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,6 +67,12 @@ void RegisterItemCheck(LPCWSTR item, TmItemCheck check);
 
 // Every registered check over the document's objects and items, and the document's own.
 std::vector<TmBrokenInvariant> CheckDocumentInvariants(ITmDocument& document);
+
+// What a check works out once for all the objects of its kind while the document is checked (an
+// index of the document's objects by what they name), so that checking each object does not walk
+// the whole document again: empty until the first check that asks fills it, shared by the
+// others, dropped as the check of the document ends, so the next check reads the document anew.
+std::any& CheckMemo(const std::string& key);
 
 // What the document's file would hold now; none when the document does not save.
 std::optional<std::string> DocumentBytes(ITmDocument& document);
