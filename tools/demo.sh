@@ -363,10 +363,13 @@ describe_output() {
         pipebendaxis.trmdoc) what="two 2D pipes whose bending data give the bend radii at their axes, before and after a reopen" ;;
         pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
         pipejoinedotherhost_dwg.trmdoc) what="the DWG-type host's joined pipe document as it was: its angle's move on an Inventor-type host refused" ;;
+        pipegripotherhost.trmdoc) what="the DWG-type host's joined pipe document as it was: a grip's drag on an Inventor-type host refused" ;;
+        pipeliftotherhost.trmdoc) what="the DWG-type host's joined pipe document as it was: its pipe's lift off the plane on an Inventor-type host refused" ;;
         pipejoinedotherhost_inv.trmdoc) what="the Inventor-type host's joined pipe document as it was: its angle's move on a DWG-type host refused" ;;
         pipeotherhost_inv.trmdoc) what="the Inventor-type host's pipe document opened on a DWG-type host, saved as it was read" ;;
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
+        pipelifted.trmdoc) what="the document of the DWG-type pipe saved off the drawing's plane, saved as it was read" ;;
         pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
         pipenanwall.trmdoc) what="the pipe's document whose wall is no number, saved as it was read" ;;
         pipezerodiametermoved.trmdoc) what="the pipe whose diameter was 0, mended to 16 at the terminal and moved" ;;
@@ -1290,6 +1293,10 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
     demo_step dwg pipenandiameter.trmdoc pipenandiameter.trms \
         "a pipe whose diameter is no number: the bending export says so and writes nothing, the 2D dialog names the cause"
+    # A shipped document whose DWG-type pipe was lifted off the drawing's plane, played on a copy.
+    cp "$top/data/examples/pipelifted.trmdoc" "$dir/pipelifted.trmdoc"
+    demo_step dwg pipelifted.trmdoc pipelifted.trms \
+        "a DWG-type pipe saved off the drawing's plane: the check names it and the height as the document is opened"
     # The same document with a diameter of 0, a size no pipe has, played on a copy.
     cp "$top/data/examples/pipezerodiameter.trmdoc" "$dir/pipezerodiameter.trmdoc"
     demo_step dwg pipezerodiameter.trmdoc pipezerodiameter.trms \
@@ -1365,6 +1372,12 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedotherhost_dwg.trmdoc"
     demo_refused inventor pipejoinedotherhost_dwg.trmdoc pipejoinedotherhost.trms \
         "the angle of a pipe drawn on a DWG-type host moved on an Inventor-type one: refused in words naming the pipe, nothing moves"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipegripotherhost.trmdoc"
+    demo_refused inventor pipegripotherhost.trmdoc pipegripotherhost.trms \
+        "the pipes drawn on a DWG-type host drawn as their paths on an Inventor-type one, a grip's drag there refused in words, nothing moves"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipeliftotherhost.trmdoc"
+    demo_refused inventor pipeliftotherhost.trmdoc pipeliftotherhost.trms \
+        "a pipe drawn on a DWG-type host lifted off the drawing's plane on an Inventor-type one: refused in words naming the pipe and the height, nothing moves"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoinedotherhost_inv.trmdoc"
     demo_refused dwg pipejoinedotherhost_inv.trmdoc pipejoinedotherhost.trms \
         "the angle of a pipe drawn on an Inventor-type host moved on a DWG-type one: refused in words naming the pipe, nothing moves"

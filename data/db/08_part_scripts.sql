@@ -39,11 +39,12 @@ on edit
   ExecuteCreatePipeDialog(pntStart, vecStart, pntEnd, vecEnd, rEditResult, rPipeLen)
 end' WHERE id = 0x42B1593E995E0300;
 
--- Both pipes: their plan path's grips and redraw on DWG-type hosts, their end parameters read
+-- Both pipes: their plan path's grips (refused on a path the other kind of host stored) and
+-- redraw on DWG-type hosts, their end parameters read
 -- back from the path when they are redrawn, and an end that follows a linked part which moved.
 UPDATE elements SET script = script || '
 on grip
-  if HostIsDWG == 1 MovePipePathPoint(rGrip, vecGrip, 0)
+  MovePipePathPoint(rGrip, vecGrip, 0)
 end
 on regenerate
   if HostIsDWG == 1 UpdatePipeDraw()

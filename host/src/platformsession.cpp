@@ -104,6 +104,9 @@ constexpr HostText kNoCopyForm{"%1 cannot be copied: it keeps no stored form to 
                                "объект «%1» нельзя скопировать: у него нет записанного вида для копии"};
 constexpr HostText kNoCopyRead{"%1 cannot be copied: its stored form does not read back",
                                "объект «%1» нельзя скопировать: его записанный вид не читается обратно"};
+constexpr HostText kCopyRefused{"%1 refused a copy by %2: no copy is made, for the reason it gave",
+                                "объект «%1» отклонил копирование на %2: копия не сделана, по причине, "
+                                "которую он назвал"};
 constexpr HostText kNoCopyMove{"%1 cannot be copied: it cannot be moved to the copy's place (%2)",
                                "объект «%1» нельзя скопировать: его нельзя переместить на место копии (%2)"};
 constexpr HostText kNoNotification{"no line of the notification list holds %1",
@@ -416,6 +419,9 @@ HRESULT CopyObject(const std::vector<std::u16string>& args) {
         return Refuse(Said(kNoCopyRead, {ObjectName(entity)}));
     // Moved before it is in the document: it has no links of its own to follow it yet.
     HRESULT status = copy->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
+    // The object said why it keeps no copy there.
+    if (status == E_ACCESSDENIED)
+        return Refuse(Said(kCopyRefused, {ObjectName(entity), ToUtf8(args[1])}));
     if (FAILED(status))
         return Refuse(Said(kNoCopyMove, {ObjectName(entity), StatusName(status)}));
     gpTmTransManager->startTransaction();

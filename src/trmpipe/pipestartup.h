@@ -46,9 +46,10 @@ extern ITmEventsSink& gInvPipeCommandSink;
 extern INT gWizardSpacing;
 
 // The parser functions TRMPipe registers on every host, then those of DWG-type hosts only.
+// A grip is answered on every host: a path the other kind of host stored is refused there.
 inline constexpr LPCWSTR kPipeParserFunctions[] = {u"ExecuteCreatePipeDialog", u"ResetPipePathEnd", u"GetPipeEnd",
-                                                   u"ChooseICEquipmentKit"};
-inline constexpr LPCWSTR kDwgPipeParserFunctions[] = {u"UpdatePipeDraw", u"MovePipePathPoint"};
+                                                   u"ChooseICEquipmentKit", u"MovePipePathPoint"};
+inline constexpr LPCWSTR kDwgPipeParserFunctions[] = {u"UpdatePipeDraw"};
 inline constexpr LPCWSTR kRouteParserFunctions[] = {u"URP_ChangeParametersEx", u"URP_MakeParameters",
                                                     u"URP_IsExternalCone", u"URP_ModifyRoute"};
 

@@ -931,21 +931,33 @@ TEST_F(ExampleSession, APartWhosePipeTheOtherHostDrewKeepsItsPlaceThereInWords) 
 // off the plane built its end chains anew, and the move back gave another pipe (a longer one with
 // a broken first bend). A move or a copy off the plane is refused in words naming the pipe and
 // the height, in either language; the pipe keeps its path, its length and its drawing (the check
-// after every command compares them), and a move within the plane is taken and undone.
+// after every command compares them), and a move within the plane is taken and undone. The
+// pipe's path, not the host, says so: on an Inventor-type host the DWG pipe's move off the plane
+// went through, and back on the DWG-type host an in-plane move then made its length jump.
 TEST_F(ExampleSession, APipeMovedOrCopiedOffTheDrawingsPlaneIsRefusedInWords) {
     const struct {
         const char* step;
+        trm::HostIdentity host;
         trm::host::Language language;
         const char* said;
+        const char* failed;  // the failure line's reason in words
     } cases[] = {
-        {"command move 5 0,0,50\n", trm::host::Language::English,
-         "Pipe with external cone 5 keeps its place: a pipe drawn on this kind of host lies in the drawing's plane, "
-         "and a move by 50 along Z"},
-        {"command copy 5 10,100,100\n", trm::host::Language::English,
-         "The copy of Pipe with external cone is not made: a pipe drawn on this kind of host lies in the drawing's "
-         "plane, and a copy by 100 along Z"},
-        {"command move 5 0,0,-25\n", trm::host::Language::Russian,
-         "Труба «Pipe with external cone» 5 остаётся на месте"},
+        {"command move 5 0,0,50\n", trm::kDwgHost, trm::host::Language::English,
+         "Pipe with external cone 5 keeps its place: a pipe drawn on a DWG-type host lies in the drawing's plane, "
+         "and a move by 50 along Z",
+         "refused a move by 0,0,50: it stays as it was, for the reason it gave"},
+        {"command copy 5 10,100,100\n", trm::kDwgHost, trm::host::Language::English,
+         "The copy of Pipe with external cone is not made: a pipe drawn on a DWG-type host lies in the drawing's "
+         "plane, and a copy by 100 along Z",
+         "Pipe with external cone refused a copy by 10,100,100: no copy is made, for the reason it gave"},
+        {"command move 5 0,0,-25\n", trm::kDwgHost, trm::host::Language::Russian,
+         "Труба «Pipe with external cone» 5 остаётся на месте", "отклонил перемещение на 0,0,-25"},
+        {"command move 5 0,0,40\n", trm::kInventorHost, trm::host::Language::English,
+         "Pipe with external cone 5 keeps its place: a pipe drawn on a DWG-type host lies in the drawing's plane, "
+         "and a move by 40 along Z", "refused a move by 0,0,40"},
+        {"command copy 5 0,0,-25\n", trm::kInventorHost, trm::host::Language::Russian,
+         "Копия трубы «Pipe with external cone» не сделана",
+         "отклонил копирование на 0,0,-25: копия не сделана, по причине, которую он назвал"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -960,13 +972,76 @@ TEST_F(ExampleSession, APipeMovedOrCopiedOffTheDrawingsPlaneIsRefusedInWords) {
         ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document, look), trm::host::kExitOk) << m_err.str();
         const std::vector<double> drawn = lengths;
         NewProcess();
-        EXPECT_EQ(PlayText(std::string(c.step) + "answer * ok\n", trm::kDwgHost, document, look, c.language),
+        EXPECT_EQ(PlayText(std::string(c.step) + "answer * ok\n", c.host, document, look, c.language),
                   trm::host::kExitFailed);
         EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
         EXPECT_EQ(SaidCount(c.said), 1u);
+        EXPECT_NE(m_err.str().find(c.failed), std::string::npos) << m_err.str();
         EXPECT_EQ(lengths, drawn) << "no pipe was added or changed";
         NewProcess();
         PlayNextSteps("command move 5 0,40,0\ncommand move 5 0,-40,0\ncommand undo\n", trm::kDwgHost, document);
+    }
+}
+
+// A pipe drawn on a DWG-type host, opened on an Inventor-type host: it is drawn there as its plan
+// path, as on the host that drew it (it showed the two stubs of its axis sketch while the check
+// said its drawing was its path). Its grips drag its path, which this host cannot change: a grip
+// is refused in the words its edit is refused with, in either language, and nothing changes (the
+// drag went through, left the pipe's end where no nipple was, and the check failed). Back on the
+// DWG-type host the grips drag the path and are undone.
+TEST_F(ExampleSession, ADwgPipeOnAnInventorHostIsDrawnAsItsPathAndItsGripsAreRefusedInWords) {
+    Drawings drawn, played;
+    ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "gripped.trmdoc", DrawingsInto(drawn)), trm::host::kExitOk)
+        << m_err.str();
+    NewProcess();
+    ASSERT_EQ(PlayText("", trm::kInventorHost, "gripped.trmdoc", DrawingsInto(played)), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(played, drawn);
+    const struct {
+        const char* step;
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {"command grip 2 1 0,20,0\n", trm::host::Language::English,
+         "The pipe's path was stored by the other kind of host"},
+        {"command grip 5 0 0,20,0\n", trm::host::Language::Russian, "Путь трубы сохранён хостом другого вида"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        NewProcess();
+        EXPECT_EQ(PlayText(std::string(c.step) + "answer * ok\n", trm::kInventorHost, "gripped.trmdoc",
+                           DrawingsInto(played), c.language),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        EXPECT_EQ(SaidCount(c.said), 1u);
+        EXPECT_EQ(played, drawn);
+    }
+    NewProcess();
+    PlayNextSteps("command grip 5 1 0,5,0\ncommand grip 2 1 0,5,0\ncommand undo\ncommand undo\n", trm::kDwgHost,
+                  "gripped.trmdoc");
+}
+
+// A document saved before a DWG-type pipe's move off the drawing's plane was refused on an
+// Inventor-type host: the check says, once and as the document is opened, on either host kind and
+// in either language, that the pipe's plan lies off the plane, and by how much.
+TEST_F(ExampleSession, ADocumentSavedWithADwgPipeOffThePlaneIsNamedAtOpen) {
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } cases[] = {{trm::kDwgHost, trm::host::Language::English}, {trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& c : cases) {
+        NewProcess();
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipelifted.trmdoc", TempDir() + "/lifted.trmdoc",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/pipelifted.trms\"\n", c.host, "lifted.trmdoc",
+                           nullptr, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        const std::string said = m_err.str();
+        EXPECT_NE(said.find("object 5 (Pipe with external cone): a pipe of the DWG kind lies in the drawing's plane "
+                            "(its path's plan lies up to 40 off the plane z = 0)"),
+                  std::string::npos)
+            << said;
     }
 }
 

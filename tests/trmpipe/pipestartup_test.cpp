@@ -60,10 +60,11 @@ protected:
 std::vector<std::string> Expected(bool dwg, bool parser, bool sinks) {
     std::vector<std::string> out;
     if (parser) {
-        for (const char* name : {"ExecuteCreatePipeDialog", "ResetPipePathEnd", "GetPipeEnd", "ChooseICEquipmentKit"})
+        for (const char* name :
+             {"ExecuteCreatePipeDialog", "ResetPipePathEnd", "GetPipeEnd", "ChooseICEquipmentKit", "MovePipePathPoint"})
             out.push_back(std::string("fn ") + name);
         if (dwg)
-            out.insert(out.end(), {"fn UpdatePipeDraw", "fn MovePipePathPoint"});
+            out.push_back("fn UpdatePipeDraw");
     }
     if (sinks)
         out.insert(out.end(), {"sink", "sink"});

@@ -216,13 +216,15 @@ bool KeepsHeights(const TmGeMatrix3d& move) {
            std::fabs(z[3]) <= kSameHeight;
 }
 
+// Judged by the kind of path the pipe keeps, not by the host that moves it: a plan polyline
+// taken out of its plane on the other kind of host would be drawn and refitted wrong back here.
 HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
     const double* z = move.entry[2];
-    if (!IsDwgHost() || pipe.exData.GetSize() == 0 || KeepsHeights(move))
+    if (pipe.exData.GetSize() == 0 || KeepsHeights(move))
         return S_FALSE;
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(PipePart(&pipe)));
-    if (tools->m_Version != 3)
+    if (!KeptInDrawingPlane(tools->m_Version))
         return S_FALSE;
     // A copy not yet in a document has no number of its own to be named by.
     TrmStringW text, message, along;
@@ -277,11 +279,11 @@ int PipeGetEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void*
     return 1;
 }
 
+// A grip drags a point of the pipe's path: a path the other kind of host stored is refused in
+// the words its edit is refused with, as its move is; an Inventor-type host drags no grip of its own.
 int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {
     if (!objectId || IsNullObjectId(*objectId) || *count != 3)
         return 0;
-    if (IsInventorHost())
-        return 1;
     if (!IsPart(*objectId))
         return E_POINTER;
     if (!HasExData(*objectId))
@@ -292,6 +294,14 @@ int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId
     const bool keep = item[2].number != 0;
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenPipe(*objectId, tools);
+    if (SUCCEEDED(result) && StoredByOtherHostKind(tools->m_Version)) {
+        TrmStringW text;
+        LoadResString(text, IDS_PIPE_RECORD_OTHER_HOST);
+        gpTmContext->showMessage(text, MB_ICONWARNING);
+        return E_ACCESSDENIED;
+    }
+    if (SUCCEEDED(result) && IsInventorHost())
+        return 1;
     if (SUCCEEDED(result))
         result = RefuseUnusableSizes(*tools);
     if (SUCCEEDED(result))
@@ -349,7 +359,7 @@ int PipeUpdateDraw(int*, TmParamItem**, const trmWorkID* objectId, void*) {
 }
 
 HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part) {
-    if (!IsDwgHost() || part.exData.GetSize() == 0)
+    if (part.exData.GetSize() == 0)
         return S_FALSE;
     // Opening the toolkit may mark the part (an older view name, a vertical end's view
     // direction); a load changes nothing the part saves, so what it marked is put back.
@@ -359,11 +369,11 @@ HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part) {
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(PipePart(&part)));
     tools->InitCoordSystem();
-    // Only a record of the plan path's form (version 3) holds what the drawing is made of. A pipe
-    // whose sizes or path do not read (a damaged document's) keeps its axis sketch; it is named
-    // when it is edited.
-    if (tools->m_Version == 3 && SUCCEEDED(tools->LoadPipeParameters()) && PathSizeFault(*tools).IsEmpty() &&
-        SUCCEEDED(tools->ReadPath()))
+    // Only a record of the plan path's form holds what the drawing is made of, on whichever host
+    // it is opened. A pipe whose sizes or path do not read (a damaged document's) keeps its axis
+    // sketch; it is named when it is edited.
+    if (KeptInDrawingPlane(tools->m_Version) && SUCCEEDED(tools->LoadPipeParameters()) &&
+        PathSizeFault(*tools).IsEmpty() && SUCCEEDED(tools->ReadPath()))
         tools->RestoreDrawing();
     part.flags = flags;
     part.viewDirection = viewDirection;

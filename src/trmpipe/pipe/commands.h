@@ -15,9 +15,9 @@ int PipeUpdateDraw(int* count, TmParamItem** items, const trmWorkID* objectId, v
 int PipeChooseICEquipmentKit(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 int PipeExecuteCreateDialog(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
 
-// A pipe part read from a document or an undo snapshot, drawn again on DWG-type hosts from the
-// path it read, as its redraw draws it (the drawing is not saved with the part). S_FALSE where
-// the host draws no pipe drawing or the part has no path.
+// A pipe part read from a document or an undo snapshot, drawn again from the plan path it read
+// (a DWG-type host's, on either host kind), as its redraw draws it (the drawing is not saved with
+// the part). S_FALSE where the part has no path.
 HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part);
 
 // A copy of the pipe outside the document: read and drawn as the pipe would be, while the pipe
@@ -27,7 +27,7 @@ TComPtr<ITmObject> PipeCopyOutside(ITmIfaceEB98CA4F& part);
 // it cannot follow the move: its path was stored by the other kind of host, or it cannot be
 // refitted to where the move takes the port. S_FALSE: every joined pipe follows.
 HRESULT KeepPartWherePipesCannotFollow(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move);
-// On a DWG-type host a pipe's path is kept as a plan in the drawing's plane: a move or copy that
+// A pipe whose path is kept in the drawing's plane, on either host kind: a move or copy that
 // changes any point's height is refused in words (E_ACCESSDENIED). S_FALSE otherwise.
 HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move);
 

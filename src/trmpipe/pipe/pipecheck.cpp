@@ -109,10 +109,12 @@ std::vector<Piece> Pieces(const trmGeomEntArray& drawing) {
     return pieces;
 }
 
-// Only a pipe the tools drew carries a drawing to judge (a tube a route import placed has none);
-// the flags say so after a reopen too, while the drawing itself is not kept in the file.
+// Only a pipe the tools drew from its plan carries a drawing to judge (a tube a route import
+// placed has none), on either host kind; the flags say so after a reopen too, while the drawing
+// itself is not kept in the file.
 void CheckDrawing(ITmIfaceEB98CA4F& part, ITmIfaceEB98CA4F& copy, CManipulationTools& tools, TmInvariantReport& report) {
-    if (!IsDwgHost() || (part.flags & kDrawingStored) != kDrawingStored || FAILED(tools.BuildGraphics(0)))
+    if (!KeptInDrawingPlane(tools.m_Version) || (part.flags & kDrawingStored) != kDrawingStored ||
+        FAILED(tools.BuildGraphics(0)))
         return;
     const std::vector<Piece> drawn = Pieces(part.ownGeometry), path = Pieces(copy.ownGeometry);
     if (drawn.size() != path.size()) {
@@ -138,9 +140,20 @@ void CheckPipe(ITmObject& object, TmInvariantReport& report) {
     const TComPtr<ITmObject> made = PipeCopyOutside(*part);
     auto* copy = dynamic_cast<ITmIfaceEB98CA4F*>(made.Get());
     TObjPtr<CManipulationTools> tools = copy ? ToolsOn(*copy) : TObjPtr<CManipulationTools>();
-    // A path the other kind of host stored is not this host's to read: nothing of it to judge.
-    if (!tools || StoredByOtherHostKind(tools->m_Version))
+    if (!tools)
         return;
+    // Whichever host opened it, a plan polyline stays in the drawing's plane.
+    if (KeptInDrawingPlane(tools->m_Version)) {
+        const double off = HeightOffDrawingPlane(*tools);
+        if (off > kSame)
+            report.Broken("a pipe of the DWG kind lies in the drawing's plane",
+                          "its path's plan lies up to " + InvariantNumber(off) + " off the plane z = 0");
+    }
+    // A path the other kind of host stored is not this host's to refit: only its drawing to judge.
+    if (StoredByOtherHostKind(tools->m_Version)) {
+        CheckDrawing(*part, *copy, *tools, report);
+        return;
+    }
     CheckLength(*copy, *tools, report);
     CheckJoinedEnds(*copy, *tools, report);
     CheckDrawing(*part, *copy, *tools, report);

@@ -2,6 +2,7 @@
 // matrices, and the reading and writing of the path record.
 #include "pipetools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <sys/time.h>
@@ -573,12 +574,13 @@ void CManipulationTools::TurnEndDirInward() {
 
 // The plan path drops the end risers (7 entries at a vertical end, 9 at a raised in-plane end)
 // and lies at z = 0. A short path with a vertical start keeps its riser entries, as stored
-// paths of that shape were always drawn.
-HRESULT CManipulationTools::BuildPlanPath() {
-    m_PlanPathM2.RemoveAll();
+// paths of that shape were always drawn. The entries of the path it keeps, in order; false when
+// the path is too short for its risers.
+bool CManipulationTools::PlanEntries(std::vector<INT>& entries) const {
+    entries.clear();
     const INT n = m_PathM2.GetSize();
     if (n == 0)
-        return 1;
+        return true;
     const bool startVertical = m_Ends.startDir.isParallelTo(TmGeVector3d::kZAxis, gPipeTol);
     const bool startRaised = IsEqualTol(m_Ends.startDir.z, 0.0, 1e-4) && !IsEqualTol(m_Ends.startPoint.z, 0.0, 1e-4);
     const bool endVertical = m_Ends.endDir.isParallelTo(TmGeVector3d::kZAxis, gPipeTol);
@@ -589,34 +591,58 @@ HRESULT CManipulationTools::BuildPlanPath() {
     else if (startRaised && n > 10)
         c = 9;
     if (c > n - 1)
-        return E_FAIL;
+        return false;
     INT d = n;
     if (endVertical && n > 8)
         d = n - 7;
     else if (endRaised && n > 10)
         d = n - 9;
     if (d < 0)
+        return false;
+    if ((startVertical && n == 8) || (startRaised && n == 10)) {
+        entries = {0, n - 1};
+        return true;
+    }
+    if (c > 0)
+        entries.push_back(0);
+    for (INT i = c; i < d; ++i)
+        entries.push_back(i);
+    if (d < n)
+        entries.push_back(n - 1);
+    return true;
+}
+
+bool KeptInDrawingPlane(INT version) {
+    return version == 3;
+}
+
+// A riser's outer end (an entry the plan keeps past a dropped riser) rises legitimately.
+double HeightOffDrawingPlane(const CManipulationTools& tools) {
+    std::vector<INT> entries;
+    if (!tools.PlanEntries(entries) || entries.size() < 2)
+        return 0;
+    const INT n = tools.m_PathM2.GetSize();
+    const std::size_t first = entries[1] > 1 ? 1 : 0;
+    const std::size_t last = entries[entries.size() - 2] < n - 2 ? entries.size() - 1 : entries.size();
+    double off = 0;
+    for (std::size_t k = first; k < last; ++k)
+        off = std::max(off, std::fabs(tools.m_PathM2.GetData()[entries[k]].z));
+    return off;
+}
+
+HRESULT CManipulationTools::BuildPlanPath() {
+    m_PlanPathM2.RemoveAll();
+    if (m_PathM2.GetSize() == 0)
+        return 1;
+    std::vector<INT> entries;
+    if (!PlanEntries(entries))
         return E_FAIL;
-    // Never more entries than the path has: sized once, then cut to the entries kept.
-    m_PlanPathM2.SetSize(n);
-    INT kept = 0;
-    auto keep = [&](INT i) {
-        TmPathPointM2& entry = m_PlanPathM2.GetData()[kept++] = m_PathM2.GetData()[i];
+    m_PlanPathM2.SetSize(static_cast<INT>(entries.size()));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        TmPathPointM2& entry = m_PlanPathM2.GetData()[k] = m_PathM2.GetData()[entries[k]];
         entry.z = 0;
         entry.cz = 0;
-    };
-    if ((startVertical && n == 8) || (startRaised && n == 10)) {
-        keep(0);
-        keep(n - 1);
-    } else {
-        if (c > 0)
-            keep(0);
-        for (INT i = c; i < d; ++i)
-            keep(i);
-        if (d < n)
-            keep(n - 1);
     }
-    m_PlanPathM2.SetSize(kept);
     return S_OK;
 }
 

@@ -7,6 +7,8 @@
 // Operations answer 1 when there is nothing to do, 0 on success, a negative status on failure.
 #pragma once
 
+#include <vector>
+
 #include "pipeexdata.h"
 #include "route/pipegeom.h"
 #include "tmtyp/parametricpart.h"
@@ -109,6 +111,7 @@ public:
     // The end point and the direction from it back into the pipe become those of the full path.
     void TakeEndFromPath();
     HRESULT BuildPlanPath();
+    bool PlanEntries(std::vector<INT>& entries) const;
     double WeightedSum() const { return 2 * m_MinStraight + 3 * m_MinBendRadius; }
     double WeightedSumPlus() const { return WeightedSum() + m_MinStraight + m_MinBendRadius; }
 
@@ -237,6 +240,11 @@ bool IsInventorHost();
 // Whether a path record of that version was stored by the other kind of host (pipecreatefn.cpp),
 // whose form of the path this host neither draws nor edits.
 bool StoredByOtherHostKind(INT version);
+// A path of that version is a plan polyline a DWG-type host stored: it lies in the drawing's
+// plane (z = 0) but for its end risers, on whichever host the pipe is opened.
+bool KeptInDrawingPlane(INT version);
+// How far the read path's plan entries lie off the drawing's plane (0 where they lie in it).
+double HeightOffDrawingPlane(const CManipulationTools& tools);
 
 // No pipe of these joints is wider, or has a thicker wall, than 10 m.
 constexpr double kLargestPipeSize = 10000.0;

@@ -40,7 +40,8 @@ TEST_F(PipeCommands, DrawingFunctionsLeaveInventorPipesAlone) {
     gHostFlavour = 0x2000;
     PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 0, 0), V(-1, 0, 0));
     std::vector<TmParamItem> items = Items(3);
-    EXPECT_EQ(Call(PipeMovePathPoint, items, part->getWorkID()), 1);
+    // A grip is answered on every host: a pipe with no path is no concern of it.
+    EXPECT_EQ(Call(PipeMovePathPoint, items, part->getWorkID()), 0);
     EXPECT_EQ(Call(PipeUpdateDraw, items, part->getWorkID()), 1);
     EXPECT_EQ(part->exData.GetSize(), 0);
     EXPECT_EQ(part->drawGeometry.GetSize(), 0);
@@ -107,11 +108,13 @@ TEST_F(PipeCommands, ALoadedPipeIsDrawnAgainAndKeepsWhatItSaves) {
     WritePath(older, 2, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
     EXPECT_EQ(DrawLoadedPipe(*older), S_OK);
     EXPECT_EQ(older->drawGeometry.GetSize(), 0);
+    // The plan path is drawn on an Inventor-type host too, as the DWG-type host drew it.
     trm::SetCurrentHost(trm::kInventorHost);
     gHostFlavour = 0x2000;
+    const INT pieces = part->drawGeometry.GetSize();
     part->drawGeometry.RemoveAll();
-    EXPECT_EQ(DrawLoadedPipe(*part), S_FALSE);
-    EXPECT_EQ(part->drawGeometry.GetSize(), 0);
+    EXPECT_EQ(DrawLoadedPipe(*part), S_OK);
+    EXPECT_EQ(part->drawGeometry.GetSize(), pieces);
 }
 
 TEST_F(PipeCommands, MovePipePathPointDragsAGrip) {
