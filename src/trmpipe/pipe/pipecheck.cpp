@@ -142,8 +142,9 @@ void CheckPipe(ITmObject& object, TmInvariantReport& report) {
     TObjPtr<CManipulationTools> tools = copy ? ToolsOn(*copy) : TObjPtr<CManipulationTools>();
     if (!tools)
         return;
-    // Whichever host opened it, a plan polyline stays in the drawing's plane.
-    if (KeptInDrawingPlane(tools->m_Version)) {
+    // Whichever host opened it, a pipe drawn as a plan polyline stays in the drawing's plane (a
+    // route's tube follows its route's lines, in space).
+    if (IsSinglePipe(*part) && KeptInDrawingPlane(tools->m_Version)) {
         const double off = HeightOffDrawingPlane(*tools);
         if (off > kSame)
             report.Broken("a pipe of the DWG kind lies in the drawing's plane",

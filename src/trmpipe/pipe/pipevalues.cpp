@@ -78,11 +78,15 @@ bool HoldsValue(const ITmIfaceEB98CA4F& part, const TmParamItem& item) {
     return part.parameters.Find(item.name, held) && held.kind == item.kind && held.number == item.number;
 }
 
+}  // namespace
+
 bool IsSinglePipe(const ITmIfaceEB98CA4F& part) {
     TmParamItem name;
     return part.parameters.Find(u"strTheName", name) &&
            (name.text == u"PipeWithExternalCone" || name.text == u"PipeWithInternalCone");
 }
+
+namespace {
 
 TrmStringW Number(double value) {
     TrmStringW text;

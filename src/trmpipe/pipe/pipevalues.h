@@ -26,6 +26,8 @@ bool IsKitPart(const ITmIfaceEB98CA4F& part);
 // The single pipe a nipple is fitted to, or that of the nipple a nut is fitted to; null for a
 // kit part fitted to no pipe (an internal-cone kit sits on its part).
 ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting);
+// Whether the part is a pipe of its own (drawn with the pipe tools), not a route's tube.
+bool IsSinglePipe(const ITmIfaceEB98CA4F& part);
 // Where an end of the pipe is (its start, or its end when `atEnd`) and the direction that looks
 // into the pipe there, as the pipe keeps them: the nipple and the nut of that end sit there.
 void PipeEndPlace(const ITmIfaceEB98CA4F& pipe, bool atEnd, TmGePoint3d& point, TmGeVector3d& direction);
