@@ -183,14 +183,25 @@ TComPtr<ITmObject> PipeCopyOutside(ITmIfaceEB98CA4F& part) {
     return SUCCEEDED(copy->Load(stream)) ? made : TComPtr<ITmObject>();
 }
 
+std::vector<ITmIfaceEB98CA4F*> DependentParts(const ITmIfaceEB98CA4F& part) {
+    std::vector<ITmIfaceEB98CA4F*> parts;
+    const TmObjectPart* own = part.platformPart();
+    if (!own)
+        return parts;
+    const trmWorkIDArray dependents = own->dependents();
+    for (INT i = 0; i < dependents.GetSize(); ++i) {
+        if (auto* each = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(dependents.GetAt(i))))
+            parts.push_back(each);
+    }
+    return parts;
+}
+
 HRESULT KeepPartWherePipesCannotFollow(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move) {
     const TmObjectPart* own = part.platformPart();
     if (!own)
         return S_FALSE;
-    const trmWorkIDArray dependents = own->dependents();
-    for (INT i = 0; i < dependents.GetSize(); ++i) {
-        auto* pipe = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(dependents.GetAt(i)));
-        if (!pipe || pipe->exData.GetSize() == 0)
+    for (ITmIfaceEB98CA4F* pipe : DependentParts(part)) {
+        if (pipe->exData.GetSize() == 0)
             continue;
         for (INT which = 1; which <= 2 && which <= pipe->links.GetSize(); ++which) {
             if (!(pipe->links.GetData()[which - 1] == part.getWorkID()))

@@ -3,6 +3,8 @@
 // status on failure.
 #pragma once
 
+#include <vector>
+
 #include "tmtyp/parametricpart.h"
 #include "trmgeometry.h"
 
@@ -22,6 +24,9 @@ HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part);
 
 // A copy of the pipe outside the document: read and drawn as the pipe would be, while the pipe
 // itself and the parts that hear of its changes are left as they are. Empty when it cannot be made.
+// The parametric parts that depend on the part (the pipes joined to it, the kit parts fitted to
+// it); none for a part outside a document.
+std::vector<ITmIfaceEB98CA4F*> DependentParts(const ITmIfaceEB98CA4F& part);
 TComPtr<ITmObject> PipeCopyOutside(ITmIfaceEB98CA4F& part);
 // A part about to be moved keeps its place (E_ACCESSDENIED, said in words) when a pipe joined to
 // it cannot follow the move: its path was stored by the other kind of host, or it cannot be

@@ -307,14 +307,8 @@ HRESULT FreeCopiedPipe(ITmIfaceEB98CA4F& pipe) {
 // The nipples on the pipe's ends, and the nuts on those nipples: the kit parts that depend on it.
 std::vector<ITmIfaceEB98CA4F*> FittingsOn(ITmIfaceEB98CA4F& part) {
     std::vector<ITmIfaceEB98CA4F*> fittings;
-    const TmObjectPart* own = part.platformPart();
-    if (!own)
-        return fittings;
-    const trmWorkIDArray dependents = own->dependents();
-    for (INT i = 0; i < dependents.GetSize(); ++i) {
-        auto* fitting = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(dependents.GetAt(i)));
-        if (fitting && IsKitPart(*fitting) && fitting->links.GetSize() > 0 &&
-            fitting->links.GetData()[0] == part.getWorkID())
+    for (ITmIfaceEB98CA4F* fitting : DependentParts(part)) {
+        if (IsKitPart(*fitting) && fitting->links.GetSize() > 0 && fitting->links.GetData()[0] == part.getWorkID())
             fittings.push_back(fitting);
     }
     return fittings;
