@@ -1,6 +1,7 @@
 // The checks that a computed gear pair is one that can mesh, and their words.
 #include "gearmesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -54,7 +55,37 @@ UINT Words(UINT pairWords, GearMeshDoor door) {
     return pairWords;
 }
 
+// The least head for one section of the face at cone distance `r`: the tooth line's angle there
+// is asin(sin(spiral) * mean / r + (r / mean - mean / r) * mean / d0), which must stay within
+// +-90 degrees. Outside the mean section it rises with a smaller head; at the mean it is the
+// spiral angle whatever the head.
+double LeastHeadAt(double r, double mean, double sine) {
+    if (r > mean)
+        return (r * r - mean * mean) / (r - mean * sine);
+    if (r < mean && r > 0)
+        return (mean * mean - r * r) / (r + mean * sine);
+    return 0;
+}
+
 }  // namespace
+
+double LeastCutterHead(double mean, double outer, double inner, double spiral) {
+    if (!(mean > 0) || !std::isfinite(outer) || !std::isfinite(inner) || !std::isfinite(spiral))
+        return std::nan("");
+    const double sine = std::sin(spiral);
+    return std::max(LeastHeadAt(outer, mean, sine), LeastHeadAt(inner, mean, sine));
+}
+
+double ShownLeastCutterHead(double least) {
+    return std::ceil(least * 10 - 1e-9) / 10;
+}
+
+TrmStringW CutterHeadTooSmallText(double head, double least) {
+    TrmStringW text;
+    text.Format(LoadResourceText(IDS_CUTTER_TOO_SMALL), FormatDouble(head).GetString(),
+                FormatDouble(ShownLeastCutterHead(least)).GetString());
+    return text;
+}
 
 double SpurTipThickness(double tipDiameter, double z, double x, double alpha, double alphaT, double alphaA) {
     return tipDiameter *
@@ -88,7 +119,24 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
     return {};
 }
 
-GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
+namespace {
+
+// The geometric bound of the head (LeastCutterHead) of the pair the values hold.
+double HeadForCone(const BevelGeomValues& g) {
+    constexpr INT kOuterCone = 2, kMeanCone = 3;
+    return LeastCutterHead(g[kMeanCone], g[kOuterCone], g[kOuterCone] - g[kGeoB], g[kGeoBetaN]);
+}
+
+// The first fault, the head judged only by whether the tooth line keeps an angle at both ends.
+GearMeshFault FirstBevelFault(const BevelGeomValues& g) {
+    // A head too small leaves the tooth line at the ends of the face without an angle: said
+    // first, as the cause of every value that then came out of no number.
+    const bool straight = g.Int(kGeoGearType) == 0;
+    if (!straight) {
+        const double least = HeadForCone(g);
+        if (Below(g[kGeoD0], least))
+            return {Kind::SmallCutterHead, 0, g[kGeoD0], true, least};
+    }
     // The outer addendum and dedendum of the pinion and the gear.
     constexpr INT kHeights[][2] = {{17, 19}, {18, 20}};
     constexpr Kind kHeightKinds[] = {Kind::NoAddendum, Kind::NoDedendum};
@@ -100,7 +148,6 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
         }
     }
     // Straight and circular teeth are judged alike, on their equivalent spur gears.
-    const bool straight = g.Int(kGeoGearType) == 0;
     const BevelMesh mesh = BevelMeshValues(g);
     // Teeth whose equivalent gears came out of no number (no teeth, no module) are the results
     // check's to refuse, not this rule's.
@@ -125,6 +172,48 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
     if (Below(mesh.contactRatio, 1))
         return {Kind::ContactRatio, 0, mesh.contactRatio};
     return {};
+}
+
+bool IsHeadFault(const GearMeshFault& fault) {
+    return fault.kind == Kind::SmallCutterHead ||
+           (fault.cutterHead && (fault.kind == Kind::PointedOuterEnd || fault.kind == Kind::PointedInnerEnd));
+}
+
+// Whether the circular pair, cut with `head`, still wants a larger one.
+bool HeadTooSmall(const BevelGeomValues& g, double head) {
+    BevelGeomValues cut = g;
+    cut[kGeoD0] = head;
+    BevelCalcCircular(cut, 0);
+    return IsHeadFault(FirstBevelFault(cut));
+}
+
+}  // namespace
+
+double LeastCutterHeadOf(const BevelGeomValues& g) {
+    const double cone = HeadForCone(g);
+    if (g.Int(kGeoGearType) == 0 || !std::isfinite(cone))
+        return std::nan("");
+    // A head past the cone's bound turns the tooth line less steeply at the outer end, which
+    // thickens the teeth there: the least head that leaves them a tip is found by halving.
+    double low = cone;
+    double high = kLargestCutterHead;
+    if (!HeadTooSmall(g, ShownLeastCutterHead(low)) || HeadTooSmall(g, high))
+        return cone;
+    for (int step = 0; step < 60 && high - low > 1e-6; ++step) {
+        const double middle = 0.5 * (low + high);
+        (HeadTooSmall(g, middle) ? low : high) = middle;
+    }
+    return high;
+}
+
+GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
+    const GearMeshFault fault = FirstBevelFault(g);
+    if (!IsHeadFault(fault))
+        return fault;
+    const double least = LeastCutterHeadOf(g);
+    if (!(g[kGeoD0] < least))
+        return fault;
+    return {Kind::SmallCutterHead, 0, g[kGeoD0], true, least};
 }
 
 TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
@@ -165,6 +254,7 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
     case Kind::OneToothNormal:
         text.Format(LoadResourceText(Words(IDS_MESH_ONE_TOOTH_NORMAL, door)), gear.GetString(), value.GetString());
         break;
+    case Kind::SmallCutterHead: text = CutterHeadTooSmallText(fault.value, fault.least); break;
     case Kind::None: break;
     }
     return text;

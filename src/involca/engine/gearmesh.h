@@ -20,7 +20,8 @@ enum class GearMeshFaultKind {
     NoDedendum,       // ... nor below it
     ContactRatio,
     Interference,
-    OneToothNormal
+    OneToothNormal,
+    SmallCutterHead  // circular bevel teeth: a cutter head too small for the cone (value: its d0)
 };
 
 struct GearMeshFault {
@@ -28,6 +29,7 @@ struct GearMeshFault {
     int gear = 0;  // 0 the pinion, 1 the gear; for interference the wheel whose roots are cut
     double value = 0;
     bool cutterHead = false;  // circular bevel teeth, whose cutter head and spiral angle shape them
+    double least = 0;         // the least cutter head the pair takes (SmallCutterHead)
 };
 
 // No wheel of fewer teeth is cut with an involute profile that meshes: its teeth come to points
@@ -58,12 +60,34 @@ double SpurLowerActivePoint(const SpurValues& g, int gear);
 // Values that came out not finite are left to the results check.
 GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check);
 
+struct BevelGeomValues;
+
 // The first fault of a bevel pair, straight or circular: no height of a tooth above or below
 // its pitch cone, a tooth pointed on its tip at the outer or inner end, a tip that cuts into the
 // mate's root (judged on the equivalent spur gears at either end, as spur pairs are), or a
-// contact ratio under 1 (for circular teeth the face and the overlap along it together).
-struct BevelGeomValues;
+// contact ratio under 1 (for circular teeth the face and the overlap along it together). A
+// circular pair whose teeth want a larger cutter head is refused naming the least it takes.
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g);
+
+// The largest cutter head a pair is cut with, in mm.
+inline constexpr double kLargestCutterHead = 5000;
+
+// The least nominal diameter of a cutter head that cuts circular bevel teeth of mean spiral angle
+// `spiral` (radians) about the mean cone distance `mean`, along a face from the cone distance
+// `inner` to `outer`: a smaller head cannot turn the tooth line as far as an end of the face
+// asks (the sine of the tooth line's angle there would pass 1, at the outer end as a rule). Not
+// a number when the cone is none.
+double LeastCutterHead(double mean, double outer, double inner, double spiral);
+// The least cutter head the circular bevel pair `g` (of the geometry analysis's inputs) takes:
+// the tooth line keeps an angle at both ends of the face, and the teeth keep a tip there; where
+// no head up to the largest gives them a tip, the cone's bound alone. Not a number for straight
+// teeth. One rule for the analysis and the bevel gear part.
+double LeastCutterHeadOf(const BevelGeomValues& g);
+// The least head as the person is told it: rounded up to 0.1 mm, so that the head named passes.
+double ShownLeastCutterHead(double least);
+// "The cutter head d0 = 40 mm is too small for these gears: it must be at least 44.3 mm ...",
+// said alike by the analysis and by the gear part.
+TrmStringW CutterHeadTooSmallText(double head, double least);
 
 // Where the person meets a refusal, which decides what its advice names: a door that gives the
 // pair's numbers of teeth, module and shifts (the spur check, the bevel geometry, the design's

@@ -22,6 +22,9 @@ std::string FaultValues(const GearPartValueFault& fault) {
         text.Format(LoadResourceText(IDS_CHECK_FORM_CODE), number.c_str());
     else if (value.kind == GearPartValueKind::Form)
         text.Format(LoadResourceText(IDS_CHECK_FORM_HELIX), number.c_str());
+    else if (fault.leastHead > 0)
+        text.Format(LoadResourceText(IDS_CHECK_CUTTER_TOO_SMALL), number.c_str(),
+                    Number(ShownLeastCutterHead(fault.leastHead)).c_str());
     else if (value.kind == GearPartValueKind::Size)
         text.Format(LoadResourceText(IDS_CHECK_TAKES_SIZE), value.parameter, number.c_str(),
                     Number(value.bounds.high).c_str());

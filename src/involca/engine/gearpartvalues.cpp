@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 
+#include "bevelgeomchains.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "tmtyp/context.h"
@@ -114,12 +116,49 @@ bool Holds(const TmParamList& list, LPCWSTR parameter) {
     return list.FindIndex(index, parameter);
 }
 
+// The least cutter head the bevel pair the values hold takes, as the geometry analysis judges
+// it (gearmesh.h): the pair as that analysis is given it, its pinion the wheel of fewer teeth,
+// its module the mean normal one. Not a number for straight teeth or no pair.
+double LeastHead(const TmParamList& values) {
+    constexpr double kDegree = std::numbers::pi / 180;
+    const double helix = Number(values, u"beta");
+    if (helix == 0)
+        return std::nan("");
+    BevelGeomValues pair;
+    SetBevelGeomDefaults(pair);
+    const bool gear = Number(values, u"z") > Number(values, u"z2");
+    pair[kGeoGearType] = 3;
+    pair[kGeoCogForm] = Number(values, u"rForm");
+    pair[kGeoSum] = Number(values, u"sigma") * kDegree;
+    pair[kGeoBetaN] = helix * kDegree;
+    pair[kGeoMn] = Number(values, u"m");
+    pair[kGeoB] = Number(values, u"b");
+    pair[kGeoZ1] = Number(values, gear ? u"z2" : u"z");
+    pair[kGeoZ2] = Number(values, gear ? u"z" : u"z2");
+    pair[kGeoX1] = Number(values, gear ? u"x2" : u"x");
+    pair[kGeoX2] = Number(values, gear ? u"x" : u"x2");
+    pair[kGeoD0] = Number(values, u"dCutter");
+    BevelCalcCircular(pair, 0);
+    return LeastCutterHeadOf(pair);
+}
+
+// The values of the pair that decide the least cutter head: a set giving one of them is refused
+// when it leaves the head too small.
+bool HoldsPairOfHead(const TmParamList& list) {
+    for (LPCWSTR parameter : {u"sigma", u"beta", u"m", u"z", u"z2", u"b"}) {
+        if (Holds(list, parameter))
+            return true;
+    }
+    return false;
+}
+
 // A set is refused for a value it gives, or for a value joined to one it gives (the form, and
 // the helix beside it); a value it leaves as stored stays the person's to change.
 const GearPartValueFault* FirstRefused(const std::vector<GearPartValueFault>& faults, const TmParamList& list) {
     for (const GearPartValueFault& fault : faults) {
         const bool form = fault.value->kind == Kind::Form && IsAxialFormCode(fault.number) && Holds(list, u"beta");
-        if (form || Holds(list, fault.value->parameter) || (fault.joined && Holds(list, u"rForm")))
+        const bool head = fault.leastHead > 0 && HoldsPairOfHead(list);
+        if (form || head || Holds(list, fault.value->parameter) || (fault.joined && Holds(list, u"rForm")))
             return &fault;
     }
     return nullptr;
@@ -203,8 +242,12 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
         const double number = Number(values, value.parameter);
         TrmStringW text;
         UINT textId = 0;
-        if (GearPartValueRefused(value, number, nullptr, text, textId))
+        if (GearPartValueRefused(value, number, nullptr, text, textId)) {
             faults.push_back({&value, number, joined});
+            continue;
+        }
+        if (const double least = LeastHead(values); Is(value.parameter, u"dCutter") && number < least)
+            faults.push_back({&value, number, joined, least});
     }
     return faults;
 }
@@ -217,6 +260,10 @@ TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UIN
         text.Format(LoadResourceText(textId), LoadResourceText(fault.value->nameId).GetString(),
                     typed ? typed : number.GetString());
         return text;
+    }
+    if (fault.leastHead > 0) {
+        textId = IDS_CUTTER_TOO_SMALL;
+        return CutterHeadTooSmallText(fault.number, fault.leastHead);
     }
     if (fault.value->kind == Kind::Form) {
         textId = IDS_FORM_WANTS_HELIX;
@@ -233,6 +280,9 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault) {
         one.Format(LoadResourceText(IDS_STORED_FORM_NO_CODE), FormatDouble(fault.number).GetString());
     else if (fault.value->kind == Kind::Form)
         one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
+    else if (fault.leastHead > 0)
+        one.Format(LoadResourceText(IDS_STORED_CUTTER_TOO_SMALL), FormatDouble(fault.number).GetString(),
+                   FormatDouble(ShownLeastCutterHead(fault.leastHead)).GetString());
     else
         one.Format(LoadResourceText(IDS_STORED_OUT_OF_RANGE), fault.value->parameter,
                    FormatDouble(fault.number).GetString(), FormatDouble(fault.value->bounds.low).GetString(),

@@ -37,7 +37,7 @@ inline constexpr NumberBounds kHelixBounds{0, 45};
 inline constexpr NumberBounds kPressureBounds{5, 45};
 inline constexpr NumberBounds kShiftBounds{-3, 3};
 inline constexpr NumberBounds kAxesBounds{1, 179};
-inline constexpr NumberBounds kCutterBounds{1, 5000};
+inline constexpr NumberBounds kCutterBounds{1, kLargestCutterHead};
 inline constexpr NumberBounds kHeadAngleBounds{0.1, 10};
 
 enum class GearPartValueKind {
@@ -76,6 +76,8 @@ struct GearPartValueFault {
     const GearPartValue* value;
     double number;
     bool joined;
+    // A cutter head within its range but too small for the pair beside it: the least it takes.
+    double leastHead = 0;
 };
 // Every value of the gear part whose parameters are `values` (a part's list, or a list to
 // check) that lies outside its table, joint limits included, in the table's order; empty for a

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bevelgeomchains.h"
 #include "engine/gearcalc.h"
 #include "engine/gearpartvalues.h"
 #include "engine/spurvalues.h"
@@ -1118,6 +1119,81 @@ TEST_F(GearPart, AFormCodeOfNoFormIsRefusedAtEveryHelix) {
     EXPECT_TRUE(trm::CheckDocumentInvariants(*gpTmDocManager->getActiveDocument()).empty());
     property(u"rForm", u"1");
     EXPECT_EQ(Held(*part, u"rForm"), 1);
+}
+
+// A cutter head too small for the bevel pair beside it (20 and 40 teeth, module 3, 35 degrees,
+// ring 20 mm, form II: at least 39.7 mm, as the geometry analysis of that pair says) is refused
+// in the grid with the least named, the part keeping its head, whether the head itself or the
+// ring widened under it is typed; a document holding such a head names it on read in a Russian
+// session and keeps it until the head is raised.
+TEST_F(GearPart, ACutterHeadTooSmallForThePairIsRefusedWithTheLeastNamed) {
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000200);
+    ASSERT_NE(part, nullptr);
+    const trmWorkID id = dynamic_cast<ITmObject*>(part)->getWorkID();
+    std::vector<std::string> told;
+    std::string refusal;
+    const auto property = [&refusal](const char16_t* name, const char16_t* text) {
+        trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, name, text, refusal);
+    };
+    property(u"dCutter", u"40");
+    property(u"beta", u"35");
+    property(u"rForm", u"2");
+    ASSERT_EQ(Held(*part, u"rForm"), 2);
+    const struct {
+        const char16_t* name;
+        const char16_t* typed;
+        const char* said;
+    } refused[] = {
+        {u"dCutter", u"38", "The cutter head d0 = 38 mm is too small for these gears: it must be at least 39.7 mm"},
+        {u"b", u"30", "The cutter head d0 = 40 mm is too small for these gears: it must be at least"},
+    };
+    for (const auto& r : refused) {
+        told.clear();
+        ExpectBox(told);
+        property(r.name, r.typed);
+        ASSERT_EQ(told.size(), 1u) << trm::ToUtf8(r.name);
+        EXPECT_NE(told[0].find(r.said), std::string::npos) << told[0];
+        EXPECT_EQ(Held(*part, u"dCutter"), 40);
+        EXPECT_EQ(Held(*part, u"b"), 20);
+    }
+    property(u"dCutter", u"39.7");
+    EXPECT_EQ(Held(*part, u"dCutter"), 39.7);
+    ITmGearCalculator* geometry = Make(CreateBevelGearGeom);
+    const std::pair<INT, double> pair[] = {{kGeoGearType, 3}, {kGeoCogForm, 2},  {kGeoBetaN, 35 * std::numbers::pi / 180},
+                                           {kGeoMn, 3},       {kGeoB, 20},       {kGeoZ1, 20},
+                                           {kGeoZ2, 40},      {kGeoX1, 0},       {kGeoX2, 0},
+                                           {kGeoD0, 38}};
+    for (const auto& [param, value] : pair)
+        Set(geometry, param, param == kGeoGearType || param == kGeoCogForm ? TRMVariant(INT(value)) : TRMVariant(value));
+    TrmStringW said;
+    geometry->GetErrorText(said, geometry->Calculate(0));
+    EXPECT_NE(Utf8(said).find("it must be at least 39.7 mm"), std::string::npos) << Utf8(said);
+
+    TmParamItem head;
+    head.SetName(u"dCutter");
+    head.SetDouble(30);
+    part->parameters.SetItem(u"dCutter", head);
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/cutterhead.trmdoc");
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    ASSERT_EQ(gpTmDocManager->saveDocument(document, path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(document), S_OK);
+    trm::SetUiLanguage(0x0419);
+    told.clear();
+    ExpectBox(told);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    opened->Release();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("dCutter = 30 меньше наименьшей зуборезной головки 39.7"), std::string::npos) << told[0];
+    trm::SetUiLanguage(0x0409);
+    part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(Held(*part, u"dCutter"), 30);
+    EXPECT_TRUE(trm::CheckDocumentInvariants(*gpTmDocManager->getActiveDocument()).empty());
+    told.clear();
+    property(u"dCutter", u"45");
+    EXPECT_EQ(Held(*part, u"dCutter"), 45);
+    EXPECT_TRUE(told.empty());
 }
 
 // A document whose gear part holds a number of teeth no gear part takes (an older build's, or

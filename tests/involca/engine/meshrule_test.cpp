@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -58,6 +59,17 @@ protected:
         Set(bevel, kGeoGearType, type), Set(bevel, kGeoZ1, z1), Set(bevel, kGeoZ2, z2), Set(bevel, kGeoMe, m);
         Set(bevel, kGeoMn, m), Set(bevel, kGeoB, b), Set(bevel, kGeoX1, x), Set(bevel, kGeoX2, -x);
         return bevel;
+    }
+    // The analysis saved and read into a new one, as a document holds it.
+    ITmGearCalculator* ReadBack(ITmGearCalculator* analysis) {
+        ITrmStream* stream = nullptr;
+        trmCreateStream(&stream, 0);
+        analysis->Save(stream);
+        stream->seek(0, kTrmSeekStart);
+        ITmGearCalculator* read = Make(CreateBevelGearGeom);
+        EXPECT_EQ(read->Load(stream), S_OK);
+        stream->Release();
+        return read;
     }
 };
 
@@ -282,6 +294,52 @@ TEST_F(MeshRule, SpiralTeethAreJudgedAtTheirLowerActivePoint) {
     trm::SetUiLanguage(0x0409);
     Set(bevel, kGeoX1, 0.5), Set(bevel, kGeoX2, -0.5);
     EXPECT_EQ(bevel->Calculate(0), S_OK) << Refusal(bevel, bevel->Calculate(0));
+}
+
+// A cutter head too small for the cone left the tooth line at the outer end without an angle,
+// and the pair was refused as "Incorrect data ... no value for Outer angle of inclination ...".
+// The head is named with the least the pair takes, in either language, and the analysis read
+// back says the same. The least is where the teeth keep a tip at the outer end, past the cone's
+// own bound (where the sine of the outer tooth line's angle reaches 1, about 44.4 mm here): a
+// tenth of a millimetre less is refused, the least and larger heads are taken.
+TEST_F(MeshRule, ACutterHeadTooSmallIsNamedWithTheLeastThePairTakes) {
+    const double beta = 35 * kDeg, width = 24;
+    const double mean = 0.5 * 3 * std::sqrt(12.0 * 12 + 40 * 40) / std::cos(beta);
+    const double outer = mean + width / 2;
+    const double cone = (outer * outer - mean * mean) / (outer - mean * std::sin(beta));
+    ASSERT_GT(cone, 44.3);
+    ASSERT_LT(cone, 44.4);
+    const auto pair = [&](double head) {
+        ITmGearCalculator* bevel = Bevel(12, 40, 3, width, 0.3, 3);
+        Set(bevel, kGeoBetaN, beta), Set(bevel, kGeoD0, head);
+        return bevel;
+    };
+    for (const double head : {20.0, 40.0, 44.3, 44.4, 50.0, 60.3}) {
+        ITmGearCalculator* bevel = pair(head);
+        const HRESULT status = bevel->Calculate(0);
+        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << head;
+        char headText[32];
+        std::snprintf(headText, sizeof headText, "%g", head);
+        const std::string named = std::string("The cutter head d0 = ") + headText +
+                                  " mm is too small for these gears: it must be at least 60.4 mm";
+        EXPECT_NE(Refusal(bevel, status).find(named), std::string::npos) << Refusal(bevel, status);
+        trm::SetUiLanguage(0x0419);
+        EXPECT_NE(Refusal(bevel, status).find(std::string("Зуборезная головка d0 = ") + headText +
+                                              " мм слишком мала для этих колёс: её диаметр должен быть не меньше 60.4 мм"),
+                  std::string::npos)
+            << Refusal(bevel, status);
+        trm::SetUiLanguage(0x0409);
+        ITmGearCalculator* read = ReadBack(bevel);
+        const HRESULT again = read->Calculate(0);
+        EXPECT_EQ(again, TRM_E_CANNOT_MESH) << head;
+        EXPECT_NE(Refusal(read, again).find(named), std::string::npos) << Refusal(read, again);
+    }
+    for (const double head : {60.4, 100.0, 400.0}) {
+        ITmGearCalculator* bevel = pair(head);
+        const HRESULT status = bevel->Calculate(0);
+        EXPECT_EQ(status, S_OK) << head << ": " << Refusal(bevel, status);
+        EXPECT_TRUE(std::isfinite(Number(bevel, 119))) << head;
+    }
 }
 
 // Straight teeth shifted past their height are refused naming the height, in either language;
