@@ -479,6 +479,9 @@ describe_output() {
         gearspiral_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearadvice.trmdoc) what="a spur design and a spur check, each refused with advice on what its dialog has" ;;
         gearadvice_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearcutterhead.trmdoc) what="a spiral bevel pair whose cutter head of 40 mm was refused naming the least it takes, 60,7 mm, and taken at that" ;;
+        gearcutterhead_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearpartlink.trmdoc) what="a slow spur design and a spur gear part taken from it and linked to it, edited through the part in a Russian session" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -1217,6 +1220,16 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "a spur design refused for a pinion of one tooth advised on its ratio, torque and materials, not more teeth, and one whose gear's common normal spans one tooth advised on its shifts, ratio or torque; the spur check refused for interference advised on teeth and shifts; each taken once edited"
     demo_step inventor gearadvice_ru.trmdoc gearadvice_ru.trms \
         "the same in a Russian session on the Inventor-type host" --lang ru
+    # A cutter head too small for a spiral bevel pair is named with the least the pair takes.
+    demo_step dwg gearcutterhead.trmdoc gearcutterhead.trms \
+        "a spiral bevel pair of 12 and 40 teeth cut with a head of 40 mm: refused naming the least head the pair takes, 60,7 mm; 60,6 mm refused alike, 60,7 mm taken"
+    demo_step inventor gearcutterhead_ru.trmdoc gearcutterhead_ru.trms \
+        "the same in a Russian session on the Inventor-type host" --lang ru
+    # A gear part taken from an analysis stays linked to it, reopened on the other host kind too.
+    demo_step dwg gearpartlink.trmdoc gearpartlink.trms \
+        "a slow spur drive designed and a new spur gear part taking its pinion: OK links the part to the design"
+    demo_step inventor gearpartlink.trmdoc gearpartlinkreopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host: the part's dialog opens on its design, whose ratio changed through the wizard the part follows: 9 teeth beside 23" --lang ru
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \

@@ -588,6 +588,75 @@ TEST_F(GearExample, ASpurPartTakesItsDesignsPairWhole) {
     EXPECT_EQ(mateShift, -0.299);
 }
 
+// A circular bevel pair cut with a head too small for it was refused as "Incorrect data ... no
+// value for Outer angle of inclination ...": the head is named with the least the pair takes,
+// in English on the DWG-type host and in Russian on the other; a tenth less is refused alike,
+// the least taken, and the analysis made holds it.
+TEST_F(GearExample, ACutterHeadTooSmallIsNamedWithTheLeastThePairTakes) {
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } plays[] = {{"gearcutterhead.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearcutterhead_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::filesystem::remove(TempDir() + "/cutterhead.trmdoc");
+        double head = 0;
+        const int exit = PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                                  "cutterhead.trmdoc",
+                                  [&head](ITmDocument&) {
+                                      const Analyses all;
+                                      if (ITmCalculator* geometry = all.Named("Head of 60,7"))
+                                          head = Param(*geometry, 336);
+                                  },
+                                  play.language);
+        EXPECT_EQ(exit, trm::host::kExitOk) << play.example << "\n" << m_err.str();
+        EXPECT_EQ(head, 60.7) << play.example;
+    }
+}
+
+// A spur gear part taken from a design was linked to it only when it held links already (its
+// gearing): a new part kept the values and lost the design. It is linked now, and the document
+// opened again in a Russian session on the other kind of host still links it: its dialog opens
+// on the design, whose ratio changed through the wizard the part follows (9 teeth beside 23).
+TEST_F(GearExample, APartTakenFromAnAnalysisStaysLinkedToItAfterAReopen) {
+    std::filesystem::remove(TempDir() + "/partlink.trmdoc");
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        double teeth, mateTeeth;
+    } plays[] = {{"gearpartlink.trms", trm::kDwgHost, trm::host::Language::English, 12, 16},
+                 {"gearpartlinkreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, 9, 23}};
+    for (const auto& play : plays) {
+        NewProcess();
+        bool linked = false;
+        double teeth = 0, mateTeeth = 0, designTeeth = -1, designMateTeeth = -1;
+        const auto look = [&](ITmDocument& document) {
+            const Analyses all;
+            const auto spur = PartsNamed(document, u"Spur gear");
+            ASSERT_EQ(spur.size(), 1u);
+            linked = Linked(*spur[0], all.IdOf("Slow drive"));
+            teeth = Number(*spur[0], u"z");
+            mateTeeth = Number(*spur[0], u"z2");
+            if (ITmCalculator* design = all.Named("Slow drive")) {
+                designTeeth = Param(*design, 54);
+                designMateTeeth = Param(*design, 55);
+            }
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                           "partlink.trmdoc", look, play.language),
+                  trm::host::kExitOk)
+            << play.example << "\n" << m_err.str();
+        EXPECT_TRUE(linked) << play.example;
+        EXPECT_EQ(teeth, play.teeth) << play.example;
+        EXPECT_EQ(mateTeeth, play.mateTeeth) << play.example;
+        EXPECT_EQ(teeth, designTeeth) << play.example;
+        EXPECT_EQ(mateTeeth, designMateTeeth) << play.example;
+    }
+}
+
 // A spur and a bevel part on the gear side, their dialogs OK'd untouched with no analysis: both
 // stay the gear, and again once the document is opened in a Russian session on the other host.
 TEST_F(GearExample, AnUntouchedOkKeepsTheGearSide) {

@@ -387,13 +387,13 @@ void CGearPartDlg::WriteSide() {
     pinion.number = IsDialogItemChecked(*this, m_kind.gear) ? 0.0 : 1.0;
 }
 
-// Only a part already holding links is relinked.
+// A part taken from an analysis is linked to it whether or not it holds links yet (its
+// gearing): a new part's first link is its analysis, which it keeps in the document.
 void CGearPartDlg::LinkPart() {
     ITmIfaceEB98CA4F* part = Part();
     if (!part)
         return;
-    if (part->links.GetSize() > 0)
-        Relink(*part);
+    Relink(*part);
     part->Release();
 }
 
@@ -414,6 +414,9 @@ INT CGearPartDlg::AnalysisEntry(ITmIfaceEB98CA4F& part) {
 void CGearPartDlg::Relink(ITmIfaceEB98CA4F& part) {
     const trmWorkID chosen = m_link.Chosen();
     const INT entry = AnalysisEntry(part);
+    // A part of no analysis left without one stays as it is.
+    if (entry < 0 && chosen == trmWorkID::kNull)
+        return;
     const trmWorkID linked = entry < 0 ? trmWorkID::kNull : part.links.GetAt(entry);
     if (entry >= 0)
         part.callFunction(u"RemoveCalcConstraints", 0);

@@ -197,12 +197,11 @@ TEST_F(Extremes, PairsThatCannotMeshAreRefusedNamingTheValue) {
          },
          0, 0, "the angle is 0 degrees"},
         // The analysis's own circular pair: a cutter head of 100 mm on a cone of about 200 mm
-        // turns the teeth to 64 degrees at the outer end, where the pinion's come to a point.
+        // turns the teeth to 64 degrees at the outer end, where the pinion's come to a point
+        // (-0.02 mm); the head is what the pair wants larger, and the least it takes is named.
         {"the default circular bevel pair", CreateBevelGearGeom,
          [](ITmGearCalculator* c) { Set(c, kGeoGearType, 3); }, 0, 0,
-         "the pinion come to a point at their outer end, their normal thickness on the tip would be -0.02"},
-        {"the default circular bevel pair", CreateBevelGearGeom,
-         [](ITmGearCalculator* c) { Set(c, kGeoGearType, 3); }, 0, 0, "a cutter head of a larger nominal diameter"},
+         "The cutter head d0 = 100 mm is too small for these gears: it must be at least 100.6 mm"},
     };
     for (const auto& c : cases) {
         ITmGearCalculator* calculator = Make(c.factory);
