@@ -215,6 +215,34 @@ TEST_F(GearPart, SpurTakesTheLinkedAnalysisAndRelinksOrUnlinksThePart) {
     EXPECT_EQ(isGear.number, 1.0);  // "Pinion" checked
 }
 
+// A new part, holding no links, was linked on OK only once it held some (its gearing): taken
+// from an analysis it kept the values and lost the analysis. It is linked now, and its dialog
+// opens again on that analysis; a new part OK'd without one is left as it was.
+TEST_F(GearPart, ANewPartTakenFromAnAnalysisIsLinkedToIt) {
+    AddAnalysis(CreateSpurGearTest, u"Check");
+    const trmWorkID design = AddAnalysis(CreateSpurGearCalc, u"Design");
+    std::vector<TmParamItem> items = Numbers({2, 20, 20, 0, 20, 0, 40, 1});
+    PlayDialog(IDD_SPUR_GEAR, {"click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    EXPECT_EQ(m_part->links.GetSize(), 0);
+    EXPECT_EQ(m_part->stateFlags & 0x2000, 0u);
+
+    PlayDialog(IDD_SPUR_GEAR, {"choose 1431 \"Design\"", "click 1301", "click ok"});
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    ASSERT_EQ(m_part->links.GetSize(), 1);
+    EXPECT_EQ(m_part->links.GetAt(0), design);
+    PlayDialog(IDD_SPUR_GEAR, {
+        [](HWND dialog) {
+            EXPECT_EQ(ItemText(dialog, IDC_SG_ANALYSIS), "Design");
+            EXPECT_TRUE(ReadOnly(dialog, IDC_SG_TEETH));
+        },
+        "click ok",
+    });
+    ASSERT_EQ(Call("TRMSpurGearDlg", items), IDOK);
+    ASSERT_EQ(m_part->links.GetSize(), 1);
+    EXPECT_EQ(m_part->links.GetAt(0), design);
+}
+
 // The pitch's menu writes a module of a series; "Table..." without a check analysis only tells.
 TEST_F(GearPart, SpurModuleSeriesAndTableNeedingACheck) {
     std::vector<TmParamItem> items = Numbers({1, 1, 1, 1, 1, 1, 1, 1});
