@@ -480,6 +480,7 @@ describe_output() {
         gearadvice.trmdoc) what="a spur design and a spur check, each refused with advice on what its dialog has" ;;
         gearadvice_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearcutterhead.trmdoc) what="a spiral bevel pair whose cutter head of 40 mm was refused naming the least it takes, 60,7 mm, and taken at that" ;;
+        gearcutterheadgrid.trmdoc) what="a bevel gear part whose cutter head of 38 mm was refused in the grid naming the least, 39,7 mm, and taken at that" ;;
         gearcutterhead_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearpartlink.trmdoc) what="a slow spur design and a spur gear part taken from it and linked to it, edited through the part in a Russian session" ;;
         specification.dbf) what="the specification exported to DBF" ;;
@@ -1187,6 +1188,8 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "a spur design of ratio 0,5 refused and one of equal wheels checked and taken; a pinion cut at its root by the gear's tips and straight bevel teeth whose equivalent spur gears interfere, each refused naming which wheel cuts which and taken once edited; straight bevel teeth pointed at their end advised without a cutter head"
     demo_step inventor gearpairs_ru.trmdoc gearpairs_ru.trms \
         "the same in a Russian session on the Inventor-type host, each refusal in Russian" --lang ru
+    demo_typed dwg gearcutterheadgrid.trmdoc gearcutterheadgrid.txt \
+        "a bevel gear part's cutter head typed in the property grid under form II at 35 degrees: 38 mm, and a ring widened under 40 mm, refused naming the least head the pair takes; 39,7 mm taken"
     demo_typed dwg gearformgrid.trmdoc gearformgrid.txt \
         "a bevel gear part's form II typed in the property grid on straight teeth: refused in the part dialog's words, the part keeping form I; taken at 35 degrees, and the angle typed back to 0 refused alike"
     demo_typed dwg gearformcode.trmdoc gearformcode.txt \

@@ -616,6 +616,24 @@ TEST_F(GearExample, ACutterHeadTooSmallIsNamedWithTheLeastThePairTakes) {
     }
 }
 
+// The bevel part's cutter head typed at the terminal under form II at 35 degrees: too small for
+// the part's pair, typed itself or left under a widened ring, it is refused naming the least the
+// pair takes (a failed line); the part keeps head and ring, and the least is taken.
+TEST_F(GearExample, ACutterHeadTooSmallForTheBevelPartsPairIsRefusedInTheGrid) {
+    NewProcess();
+    std::filesystem::remove(TempDir() + "/cutterheadgrid.trmdoc");
+    double head = 0, width = 0;
+    const int exit = PlayTyped("gearcutterheadgrid.txt", trm::kDwgHost, "cutterheadgrid.trmdoc", [&](ITmDocument& document) {
+        const auto bevel = PartsNamed(document, u"Bevel gear");
+        ASSERT_EQ(bevel.size(), 1u);
+        head = Number(*bevel[0], u"dCutter");
+        width = Number(*bevel[0], u"b");
+    });
+    EXPECT_EQ(exit, trm::host::kExitFailed) << m_err.str();
+    EXPECT_EQ(head, 39.7);
+    EXPECT_EQ(width, 20);
+}
+
 // A spur gear part taken from a design was linked to it only when it held links already (its
 // gearing): a new part kept the values and lost the design. It is linked now, and the document
 // opened again in a Russian session on the other kind of host still links it: its dialog opens
