@@ -356,6 +356,9 @@ describe_output() {
         pipejoined.trmdoc) what="two 2D pipes, one joined to an angle, opened again: drawn as their paths after each move, drag and radius undone" ;;
         pipejoinedmove.trmdoc) what="the 2D pipes' document as it was: the joined pipe's move alone was refused, its end kept to the angle's port" ;;
         pipefittedmove.trmdoc) what="the 2D pipes' document as it was: the move of the nipple alone was refused, it keeps to the pipe's end" ;;
+        pipekits.trmdoc) what="an internal-cone pipe joined to an angle through its kit of nipple, ring and sleeve nut" ;;
+        pipekitsmove.trmdoc) what="the internal-cone pipe's document as it was: the moves of the ring and of the pipe alone were refused" ;;
+        pipekitsfitted.trmdoc) what="the internal-cone pipe's document after the angle's moves took the kit and the pipe's end along, with a free nipple copied" ;;
         pipefitted.trmdoc) what="the 2D pipes' document after the angle's move took the pipe's end, nipple and nut along, with a free nipple and a free pipe copied" ;;
         pipejoined3dmove.trmdoc) what="the 3D pipe's document as it was: the move of the pipe joined at both ends was refused, naming both angles" ;;
         pipejoinedcopy.trmdoc) what="the 2D pipes' document with a copy of the joined pipe, free at both ends, left where it was by the angle's move" ;;
@@ -1363,6 +1366,15 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined.trmdoc" "$dir/pipefitted.trmdoc"
     demo_step dwg pipefitted.trmdoc pipefitted.trms \
         "the angle moved: the pipe's end takes its nipple and nut along; a copied nipple and a copied pipe are free, the copy's grips slide along its straights as the joined pipe's do; the angle erased and undone, the pipe follows it again"
+    # The internal-cone kit on the angle's port, which the pipe's end is joined to.
+    demo_step dwg pipekits.trmdoc pipekits.trms \
+        "an internal-cone pipe joined to an angle: its kit (nipple, ring, sleeve nut) built on the angle's port, each part keeping its own kind"
+    cp "$dir/pipekits.trmdoc" "$dir/pipekitsmove.trmdoc"
+    demo_refused dwg pipekitsmove.trmdoc pipekitsmove.trms \
+        "the kit's ring, then the pipe, moved alone with the host's move: each refused in words, the kit keeps to the pipe's end"
+    cp "$dir/pipekits.trmdoc" "$dir/pipekitsfitted.trmdoc"
+    demo_step dwg pipekitsfitted.trmdoc pipekitsfitted.trms \
+        "the angle moved: the kit on its port goes along and the pipe's end follows the nipple; a copied nipple is free; the angle erased and undone, the kit follows it again"
     cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedcopy.trmdoc"
     demo_step dwg pipejoinedcopy.trmdoc pipejoinedcopy.trms \
         "the joined pipe's end dragged along the port's axis and undone, then the pipe copied: the copy is free and stays where it is when the angle moves, the pipe follows"

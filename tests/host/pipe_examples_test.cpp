@@ -1120,42 +1120,55 @@ TEST_F(ExampleSession, ACopyOfAJoinedPipeIsFreeAndStaysWhenThePartMoves) {
     PlayNextSteps("command undo\n", trm::kDwgHost, "joinedcopy.trmdoc");
 }
 
-// The nipple and the sleeve nut at the joined end of pipejoined.trms's pipe sit on that end: moved
+// The nipple and the sleeve nut at the joined end of pipejoined.trms's pipe sit on that end, as
+// the internal-cone kit (nipple, ring, nut) that pipekits.trms's pipe is joined to does: moved
 // alone, on either host kind and in Russian, each is refused in words naming it and the pipe and
-// keeps its place; the angle's move takes the pipe's end and both of them along; a copy of the
-// nipple is fitted to nothing; and once the angle is erased the pipe, still carrying them, keeps
-// its place too. The check holds after each step, the undo and the reopen.
+// keeps its place; the angle's move takes the pipe's end and the kit along; a copy of the nipple
+// is fitted to nothing; and once the angle is erased the pipe, still carrying them, keeps its
+// place too. The check holds after each step, the undo and the reopen.
 TEST_F(ExampleSession, ANippleAndItsNutKeepToTheirPipesEnd) {
     struct Place {
         TmGePoint3d nipple, nut, pipeEnd;
         std::size_t nipples = 0;
     } place;
+    const char16_t* pipeKind = nullptr;
     const auto fitted = [&](ITmDocument& document) {
         const auto nipples = PartsOfKind(document, u"Nipple"), nuts = PartsOfKind(document, u"SleeveNut");
-        const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+        const auto pipes = PartsOfKind(document, pipeKind);
         ASSERT_FALSE(nipples.empty());
         ASSERT_FALSE(nuts.empty());
         ASSERT_FALSE(pipes.empty());
         place = {nipples[0]->origin, nuts[0]->origin, PointOf(*pipes[0], u"pntEnd"), nipples.size()};
     };
     const struct {
+        const char* drawn;
+        const char16_t* pipe;
         trm::HostIdentity host;
         trm::host::Language language;
         const char* moved;
         const char* said;
     } cases[] = {
-        {trm::kDwgHost, trm::host::Language::English, "3",
+        {"pipejoined.trms", u"PipeWithExternalCone", trm::kDwgHost, trm::host::Language::English, "3",
          "Nipple 3 is fitted at an end of Pipe with external cone 2: it keeps its place on that end"},
-        {trm::kInventorHost, trm::host::Language::English, "4",
+        {"pipejoined.trms", u"PipeWithExternalCone", trm::kInventorHost, trm::host::Language::English, "4",
          "Sleeve Nut 4 is fitted at an end of Pipe with external cone 2"},
-        {trm::kDwgHost, trm::host::Language::Russian, "4",
+        {"pipejoined.trms", u"PipeWithExternalCone", trm::kDwgHost, trm::host::Language::Russian, "4",
          "Деталь «Sleeve Nut» 4 установлена на конце трубы «Pipe with external cone» 2"},
+        // The internal-cone kit: the pipe's end is joined to the nipple, the nipple sits on the
+        // angle's port, the ring (object 5) on the nipple and the nut on the ring.
+        {"pipekits.trms", u"PipeWithInternalCone", trm::kDwgHost, trm::host::Language::English, "3",
+         "Nipple 3 is fitted at an end of Pipe with internal cone 2: it keeps its place on that end"},
+        {"pipekits.trms", u"PipeWithInternalCone", trm::kInventorHost, trm::host::Language::Russian, "5",
+         "Деталь «Ring» 5 установлена на конце трубы «Pipe with internal cone» 2"},
+        {"pipekits.trms", u"PipeWithInternalCone", trm::kDwgHost, trm::host::Language::English, "2",
+         "Pipe with internal cone 2 carries Nipple 3 at an end: the fitting keeps to that end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
+        pipeKind = c.pipe;
         const std::string document = "fitted" + std::to_string(&c - cases) + ".trmdoc";
         NewProcess();
-        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document, fitted), trm::host::kExitOk) << m_err.str();
+        ASSERT_EQ(Play(c.drawn, trm::kDwgHost, document, fitted), trm::host::kExitOk) << m_err.str();
         const Place drawn = place;
         EXPECT_TRUE(drawn.nipple.isEqualTo(drawn.pipeEnd));
         NewProcess();
@@ -1366,3 +1379,4 @@ TEST_F(ExampleSession, AnAssembledBendIsPaintedFillingItsCornerOfTheWholeRoute) 
 }
 
 }  // namespace
+

@@ -7,6 +7,7 @@
 #include "pipedialogs.h"
 #include "pipestartup.h"
 #include "pipetools.h"
+#include "pipevalues.h"
 #include "resource.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
@@ -196,27 +197,47 @@ std::vector<ITmIfaceEB98CA4F*> DependentParts(const ITmIfaceEB98CA4F& part) {
     return parts;
 }
 
+namespace {
+
+// Why a pipe whose end is joined to `at` cannot follow its move (a resource string, the pipe in
+// `pipe`), or 0 when every such pipe can.
+UINT JoinedPipesRefusal(ITmIfaceEB98CA4F& at, const TmGeMatrix3d& move, ITmIfaceEB98CA4F*& pipe) {
+    for (ITmIfaceEB98CA4F* each : DependentParts(at)) {
+        if (each->exData.GetSize() == 0)
+            continue;
+        for (INT which = 1; which <= 2 && which <= each->links.GetSize(); ++which) {
+            if (!(each->links.GetData()[which - 1] == at.getWorkID()))
+                continue;
+            if (const UINT refusal = JoinedEndRefusal(*each, which, move); refusal != 0) {
+                pipe = each;
+                return refusal;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 HRESULT KeepPartWherePipesCannotFollow(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move) {
     const TmObjectPart* own = part.platformPart();
     if (!own)
         return S_FALSE;
-    for (ITmIfaceEB98CA4F* pipe : DependentParts(part)) {
-        if (pipe->exData.GetSize() == 0)
-            continue;
-        for (INT which = 1; which <= 2 && which <= pipe->links.GetSize(); ++which) {
-            if (!(pipe->links.GetData()[which - 1] == part.getWorkID()))
-                continue;
-            const UINT refusal = JoinedEndRefusal(*pipe, which, move);
-            if (refusal == 0)
-                continue;
-            TrmStringW text, message;
-            LoadResString(text, refusal);
-            message.Format(text, part.name.GetString(), own->number(), ObjectNumber(*pipe));
-            gpTmContext->showMessage(message, MB_ICONWARNING);
-            return E_ACCESSDENIED;
-        }
+    ITmIfaceEB98CA4F* pipe = nullptr;
+    UINT refusal = JoinedPipesRefusal(part, move, pipe);
+    // The internal-cone nipples seated on the part's ports go with it, and the pipes joined to
+    // them follow as those joined to the ports do.
+    for (ITmIfaceEB98CA4F* kit : FittingsOn(part)) {
+        if (refusal == 0)
+            refusal = JoinedPipesRefusal(*kit, move, pipe);
     }
-    return S_FALSE;
+    if (refusal == 0)
+        return S_FALSE;
+    TrmStringW text, message;
+    LoadResString(text, refusal);
+    message.Format(text, part.name.GetString(), own->number(), ObjectNumber(*pipe));
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
 }
 
 // Only a move within the plane keeps every point's height: the third row of the matrix is

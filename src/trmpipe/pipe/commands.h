@@ -29,8 +29,9 @@ HRESULT DrawLoadedPipe(ITmIfaceEB98CA4F& part);
 std::vector<ITmIfaceEB98CA4F*> DependentParts(const ITmIfaceEB98CA4F& part);
 TComPtr<ITmObject> PipeCopyOutside(ITmIfaceEB98CA4F& part);
 // A part about to be moved keeps its place (E_ACCESSDENIED, said in words) when a pipe joined to
-// it cannot follow the move: its path was stored by the other kind of host, or it cannot be
-// refitted to where the move takes the port. S_FALSE: every joined pipe follows.
+// it (at a port, or at an internal-cone nipple seated on one) cannot follow the move: its path
+// was stored by the other kind of host, or it cannot be refitted to where the move takes the
+// port. S_FALSE: every joined pipe follows.
 HRESULT KeepPartWherePipesCannotFollow(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move);
 // A pipe whose path is kept in the drawing's plane, on either host kind: a move or copy that
 // changes any point's height is refused in words (E_ACCESSDENIED). S_FALSE otherwise.

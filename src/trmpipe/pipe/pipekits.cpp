@@ -141,6 +141,17 @@ void EraseParts(KitParts& parts) {
     }
 }
 
+// What the kit parts take of the pipe: its sizes. The texts that name the pipe's kind stay the
+// pipe's: a nipple given them would be taken for a pipe by everything that reads its kind.
+TmParamList KitSizes(const TmParamList& pipe) {
+    TmParamList sizes;
+    for (INT i = 0; i < pipe.items.GetSize(); ++i) {
+        if (pipe.items.GetData()[i].kind != kTmParamText)
+            sizes.Add(pipe.items.GetData()[i]);
+    }
+    return sizes;
+}
+
 PipeSnapshot TakeSnapshot(ITmIfaceEB98CA4F& pipe) {
     PipeSnapshot snapshot;
     snapshot.links = pipe.links;
@@ -249,13 +260,14 @@ HRESULT KitConnection::SnapToEndPart(const trmWorkID& partId, TmGePoint3d& point
 HRESULT KitConnection::MakeParts(const TmGePoint3d& point, const TmGeVector3d& axis, const trmWorkID& partId,
                                  IDBElement* first, IDBElement* middle, IDBElement* last, KitParts& parts) {
     const TmGeVector3d y = axis.perpVector();
-    HRESULT result = CreateParametricPart(first, point, axis, y, &m_tools.m_Params, parts.first, 0);
+    TmParamList sizes = KitSizes(m_tools.m_Params);
+    HRESULT result = CreateParametricPart(first, point, axis, y, &sizes, parts.first, 0);
     if (SUCCEEDED(result))
         result = Link(parts.first, partId);
     if (SUCCEEDED(result))
-        result = CreateParametricPart(last, parts.first->origin, axis, y, &m_tools.m_Params, parts.last, 0);
+        result = CreateParametricPart(last, parts.first->origin, axis, y, &sizes, parts.last, 0);
     if (SUCCEEDED(result) && middle) {
-        result = CreateParametricPart(middle, parts.first->origin, axis, y, &m_tools.m_Params, parts.middle, 0);
+        result = CreateParametricPart(middle, parts.first->origin, axis, y, &sizes, parts.middle, 0);
         if (SUCCEEDED(result))
             result = Link(parts.middle, parts.first->getWorkID());
         if (SUCCEEDED(result))

@@ -304,20 +304,27 @@ HRESULT FreeCopiedPipe(ITmIfaceEB98CA4F& pipe) {
     return S_OK;
 }
 
-// The nipples on the pipe's ends, and the nuts on those nipples: the kit parts that depend on it.
-std::vector<ITmIfaceEB98CA4F*> FittingsOn(ITmIfaceEB98CA4F& part) {
-    std::vector<ITmIfaceEB98CA4F*> fittings;
-    for (ITmIfaceEB98CA4F* fitting : DependentParts(part)) {
-        if (IsKitPart(*fitting) && fitting->links.GetSize() > 0 && fitting->links.GetData()[0] == part.getWorkID())
-            fittings.push_back(fitting);
+// The kit parts at the pipe's ends: the nipples fitted to it, the internal-cone nipples its ends
+// are joined to, and the rings and nuts on those.
+std::vector<ITmIfaceEB98CA4F*> KitsAtEnds(ITmIfaceEB98CA4F& pipe) {
+    std::vector<ITmIfaceEB98CA4F*> kits;
+    std::vector<ITmIfaceEB98CA4F*> near = DependentParts(pipe);
+    for (INT i = 0; i < pipe.links.GetSize(); ++i) {
+        if (auto* linked = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(pipe.links.GetData()[i])))
+            near.push_back(linked);
     }
-    return fittings;
+    for (ITmIfaceEB98CA4F* each : near) {
+        if (IsKitPart(*each) && PipeFittedWith(*each) == &pipe)
+            kits.push_back(each);
+    }
+    return kits;
 }
 
-// A pipe carrying a nipple at an end that is joined nowhere (its part erased) keeps its place as
-// a joined one does: moved alone, it would leave the nipple off its end.
+// A pipe carrying a nipple at an end that is joined nowhere (its part erased), or joined to an
+// internal-cone nipple, keeps its place as a joined one does: moved alone, it would leave the
+// nipple off its end.
 HRESULT KeepFittedPipeInPlace(ITmIfaceEB98CA4F& pipe) {
-    const std::vector<ITmIfaceEB98CA4F*> fittings = FittingsOn(pipe);
+    const std::vector<ITmIfaceEB98CA4F*> fittings = KitsAtEnds(pipe);
     if (fittings.empty())
         return S_FALSE;
     TrmStringW message;
@@ -345,9 +352,10 @@ HRESULT KeepFittingOnPipeEnd(ITmIfaceEB98CA4F& fitting) {
     return E_ACCESSDENIED;
 }
 
-// A copy of a nipple or a nut lies where no pipe's end is: it is fitted to nothing.
+// A copy of a nipple, a ring or a nut lies where no pipe's end and no port is: it is fitted to
+// nothing, and no part's move takes it along.
 HRESULT FreeCopiedFitting(ITmIfaceEB98CA4F& fitting) {
-    if (!PipeFittedWith(fitting))
+    if (fitting.links.GetSize() == 0)
         return S_FALSE;
     fitting.releaseConnections();
     return S_OK;
@@ -385,6 +393,16 @@ HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
     return plane == S_FALSE ? KeepPartForJoinedPipes(pipe, move) : plane;
 }
 
+// The internal-cone nipples seated on a fitting's ports, with their rings and nuts, go with the
+// fitting; each pipe joined to such a nipple then follows it, as one joined to the port does.
+void TakeSeatedKitsAlong(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move) {
+    const bool following = gFittingsFollow;
+    gFittingsFollow = true;
+    for (ITmIfaceEB98CA4F* kit : FittingsOn(part))
+        TakeAlong(*kit, move);
+    gFittingsFollow = following;
+}
+
 HRESULT TransformedFitting(ITmIfaceEB98CA4F& part, const TmParamList* list) {
     if (!part.platformPart())
         return S_FALSE;
@@ -394,7 +412,11 @@ HRESULT TransformedFitting(ITmIfaceEB98CA4F& part, const TmParamList* list) {
     TmGeMatrix3d move;
     if (route != S_FALSE || !trm::TransformOf(list, move))
         return route;
-    return KeepPartForJoinedPipes(part, move);
+    const HRESULT kept = KeepPartForJoinedPipes(part, move);
+    // A kit part takes its own rings and nuts along where it is itself taken along.
+    if (kept == S_FALSE && !IsKitPart(part))
+        TakeSeatedKitsAlong(part, move);
+    return kept;
 }
 
 }  // namespace
@@ -403,14 +425,48 @@ bool IsKitPart(const ITmIfaceEB98CA4F& part) {
     return part.behaviour == u"kit";
 }
 
+std::vector<ITmIfaceEB98CA4F*> FittingsOn(ITmIfaceEB98CA4F& part) {
+    std::vector<ITmIfaceEB98CA4F*> fittings;
+    for (ITmIfaceEB98CA4F* fitting : DependentParts(part)) {
+        if (IsKitPart(*fitting) && fitting->links.GetSize() > 0 && fitting->links.GetData()[0] == part.getWorkID())
+            fittings.push_back(fitting);
+    }
+    return fittings;
+}
+
+namespace {
+
+// The pipe whose end is joined to the kit part: an internal-cone nipple sits on the port of the
+// part at the pipe's end, and the pipe's end is joined to the nipple.
+ITmIfaceEB98CA4F* PipeJoinedTo(ITmIfaceEB98CA4F& kit) {
+    for (ITmIfaceEB98CA4F* each : DependentParts(kit)) {
+        if (!IsSinglePipe(*each))
+            continue;
+        for (INT i = 0; i < each->links.GetSize() && i < 2; ++i) {
+            if (each->links.GetData()[i] == kit.getWorkID())
+                return each;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting) {
-    const ITmIfaceEB98CA4F* part = &fitting;
-    // A nut sits on a nipple, a nipple on the pipe: a chain of a few kit parts at most.
-    for (INT depth = 0; depth < 4 && part && IsKitPart(*part) && part->links.GetSize() > 0; ++depth) {
+    // The walk reads the parts; the pipe found is handed out to be moved or named.
+    ITmIfaceEB98CA4F* part = const_cast<ITmIfaceEB98CA4F*>(&fitting);
+    // A nut sits on a ring or a nipple, a ring on a nipple, and the nipple on the pipe's end (an
+    // external cone's is fitted to the pipe, an internal cone's is where the pipe is joined): a
+    // chain of a few kit parts at most.
+    for (INT depth = 0; depth < 4 && part && IsKitPart(*part); ++depth) {
+        if (ITmIfaceEB98CA4F* joined = PipeJoinedTo(*part))
+            return joined;
+        if (part->links.GetSize() == 0)
+            return nullptr;
         const trmWorkID& to = part->links.GetData()[0];
         part = to.IsNull() ? nullptr : dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(to));
         if (part && IsSinglePipe(*part))
-            return const_cast<ITmIfaceEB98CA4F*>(part);
+            return part;
     }
     return nullptr;
 }

@@ -3,6 +3,8 @@
 // pipe part through its behaviour, which refuses what no pipe can have.
 #pragma once
 
+#include <vector>
+
 #include "tmtyp/parametricpart.h"
 
 // The pipe parts' behaviour: on "SetParameters" the proposed values are checked against the
@@ -18,14 +20,20 @@ HRESULT PipeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
 // The fittings' behaviour: on "SetParameters" a diameter or length of a fitting (rDn, rDnE1..,
 // rLE1..) that is no number, 0 or below, or beyond 10 m is refused in words (E_INVALIDARG).
 HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list);
-// The fittings' behaviour takes a nipple, or a nut on a nipple, as fitted at an end of the pipe
-// its links lead to: its move alone is refused in words, and a copy of it is fitted to nothing.
+// The fittings' behaviour takes a nipple, a ring or a nut as fitted at an end of the pipe
+// PipeFittedWith names: its move alone is refused in words, and a copy of it is fitted to
+// nothing. A fitting's move takes the internal-cone kits seated on its ports along.
 
 // Whether the part is a kit part (a nipple, a nut, a ring: the behaviour "kit").
 bool IsKitPart(const ITmIfaceEB98CA4F& part);
-// The single pipe a nipple is fitted to, or that of the nipple a nut is fitted to; null for a
-// kit part fitted to no pipe (an internal-cone kit sits on its part).
+// The single pipe at whose end the kit part sits: the pipe an external-cone nipple is fitted to,
+// the pipe joined to an internal-cone nipple (seated on the port of the part at the pipe's end),
+// or that of the nipple a ring or a nut is fitted to; null for a kit part at no pipe's end.
 ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting);
+// The kit parts fitted on the part, which its move takes along: the external-cone nipples on a
+// pipe's ends, the internal-cone nipples seated on a fitting's ports, the rings and nuts on a
+// nipple.
+std::vector<ITmIfaceEB98CA4F*> FittingsOn(ITmIfaceEB98CA4F& part);
 // Whether the part is a pipe of its own (drawn with the pipe tools), not a route's tube.
 bool IsSinglePipe(const ITmIfaceEB98CA4F& part);
 // Where an end of the pipe is (its start, or its end when `atEnd`) and the direction that looks
