@@ -837,8 +837,8 @@ TEST_F(RouteExampleSession, ARunThroughAnErasedElbowsCornerTakesThePlaceOfTheTub
     EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 300", "rPipeLen = 350"}));
     NewProcess();
     m_language = trm::host::Language::Russian;
-    PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1266 1671\n  press 1266 1671\n"
-                  "  press 1277 1694\n  press 1266 1675\nend\ncommand undo\n",
+    PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1277 1694\n  press 1266 1675\nend\n"
+                  "command undo\n",
                   trm::kInventorHost, "short.trmdoc");
 }
 
