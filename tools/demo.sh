@@ -282,6 +282,7 @@ describe_output() {
         weldpartmove.trmdoc) what="that document again: the tube and the elbow moved by hand were refused and kept their places" ;;
         weldparts.trmdoc) what="that document after the host erased a tube and an elbow of its route, opened again and built anew" ;;
         weldcorner.trmdoc) what="that document after the host erased an elbow, its corner was edited and the route built anew: tubes from port to port" ;;
+        weldcornershort.trmdoc) what="that document after the host erased an elbow and the middle line was made too short for the other: each line in one tube" ;;
         weldtubecopy.trmdoc) what="that document after a tube was copied twice and the route built anew, the build undone: both copies stay" ;;
         typedbehind.trmdoc) what="a route of one line, after a line typed behind its start and OK on no line were refused" ;;
         bends.trmdoc) what="a route with an assembled welded bend, a joint of tubes and a flange joint" ;;
@@ -775,6 +776,9 @@ run_demo() {
         "an elbow of that route erased by the host, then its corner edited: the tubes end on the free corner, 214, 164 and 300"
     demo_step inventor weldcorner.trmdoc weldcornerbuild.trms \
         "that route opened again and built anew: the elbow placed at the corner, the tubes laid again from port to port, 214, 78 and 214"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldcornershort.trmdoc"
+    demo_step inventor weldcornershort.trmdoc weldcornershort.trms \
+        "an elbow of that route erased by the host, then its middle line made 50: the other elbow gives way, one tube runs through the free corner, 300 and 350"
     cp "$dir/weldelbows.trmdoc" "$dir/weldtubecopy.trmdoc"
     demo_step inventor weldtubecopy.trmdoc weldtubecopy.trms \
         "a tube of that route copied by the host: the copy a free pipe that moves, the route built anew counting only its own tubes"

@@ -10,7 +10,8 @@ then plays trmhost sessions on the document one after another, each a short scri
 - steps a person takes in data/examples: each example script cut into its top-level steps (a
   command with the picks, dialog blocks and answers that follow it; the typed sessions' lines
   too, their bare answers read as `answer * WORD`), kept only where every line begins with an
-  action `trmhost --help` lists, and the examples the demo plays next on that document whole;
+  action `trmhost --help` lists and parses in a script (a typed session's mistakes do not), and
+  the examples the demo plays next on that document whole;
 - the next steps: the host's undo, move, grip, copy and erase of the document's objects, a
   property set to a text of the bad-value table (tests/trmpipe/typedvalues_table.h, and the
   values the examples type into properties), Escape in the middle of a dialog or at a pick, the
@@ -253,6 +254,39 @@ def gather_vocabulary(help_, hosts):
     for name, form in sorted(help_.commands.items()):
         if name not in used and name != "help" and form == name:
             steps.append(Step("trmhost --help", [f"command {name}"], ""))
+    return steps
+
+
+# A command no plug-in knows, which the host refuses as it reads the script through: a script ended
+# by it is read and never played.
+READ_ONLY_END = "command sessions-read-end"
+# The line of a script that does not parse (exit 2), said before any command is looked at.
+READ_REFUSAL = re.compile(r"^trmhost: script: line (\d+)", re.M)
+
+
+def readable_steps(trmhost, steps):
+    """The steps that read as a script. A typed session shows mistakes on purpose (a pick that is no
+    point, which the host says and asks again at the terminal); in a script such a line does not
+    parse, and the whole script is refused. The host reads the typed sessions' steps as one script
+    ended by READ_ONLY_END, so that nothing plays; a step whose line does not parse is left out and
+    the rest read again, until all parse."""
+    typed = [step for step in steps if step.source.endswith(".txt")]
+    with tempfile.TemporaryDirectory() as folder:
+        script = Path(folder) / "read.trms"
+        while typed:
+            lines, owner = [], []
+            for index, step in enumerate(typed):
+                lines += step.lines
+                owner += [index] * len(step.lines)
+            script.write_text("\n".join(lines + [READ_ONLY_END]) + "\n", encoding="utf-8")
+            done = subprocess.run([os.path.abspath(trmhost), "--script", str(script)], capture_output=True, text=True,
+                                  timeout=300, env=session_environment(folder), cwd=folder)
+            named = READ_REFUSAL.search(done.stderr)
+            line = int(named.group(1)) - 1 if named else len(lines)
+            if line >= len(lines):
+                break
+            dropped = typed.pop(owner[line])
+            steps = [step for step in steps if step is not dropped]
     return steps
 
 
@@ -1019,7 +1053,8 @@ class Sessions:
         # A new document on either host kind, as well as each place the demo leaves one.
         self.scenes += [Scene(f"a new document ({host})", "", [], []) for host in ("inventor", "dwg")]
         values, names = bad_values()
-        self.vocabulary = Vocabulary(gather_vocabulary(self.help, hosts), values, names, self.help)
+        steps = readable_steps(args.trmhost, gather_vocabulary(self.help, hosts))
+        self.vocabulary = Vocabulary(steps, values, names, self.help)
         self.player = Player(args.trmhost, self.help, args.timeout)
         self.memo = Memo()
         self.lock = threading.Lock()

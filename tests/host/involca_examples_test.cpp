@@ -379,6 +379,33 @@ TEST_F(GearExample, AGearPartStoredOutsideItsTableIsNamedOnReadAndKept) {
     }
 }
 
+// The shipped document whose bevel gear part holds a form code of no form, opened by a script
+// that does not answer the reader's box (random session seed 61217): the box stands before line
+// 1, and the failure is named at that line in both languages, as a refused line is; the document
+// is not saved. Answered, the next session goes through on the other host kind.
+TEST_F(GearExample, AnUnansweredBoxOfTheOpenFailsTheScriptsFirstLine) {
+    const std::string stored = std::string(TRM_EXAMPLES_DIR) + "/gearformstored.trmdoc";
+    const struct {
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {{trm::host::Language::English, "trmhost: the document was not saved: line 1 failed\n"},
+                 {trm::host::Language::Russian, "trmhost: документ не сохранён: сбой — строка 1\n"}};
+    for (const auto& c : cases) {
+        NewProcess();
+        std::filesystem::remove(TempDir() + "/formstored.trmdoc");
+        std::filesystem::copy_file(stored, TempDir() + "/formstored.trmdoc");
+        EXPECT_EQ(PlayText("command objects\n", trm::kDwgHost, "formstored.trmdoc", nullptr, c.language),
+                  trm::host::kExitFailed);
+        const std::string error = m_err.str();
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        NewProcess();
+        EXPECT_EQ(PlayText("answer * ok\ncommand objects\n", trm::kInventorHost, "formstored.trmdoc", nullptr,
+                           c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+    }
+}
+
 // A failed calculation is not kept over the sound analysis it was asked of: OK on its values is
 // refused in words (the example answers the refusal, so an OK taken silently fails it), Cancel
 // keeps the design, and the document read back in Russian still holds the sound design.

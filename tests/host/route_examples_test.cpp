@@ -825,6 +825,23 @@ TEST_F(RouteExampleSession, TubesAtAnErasedElbowsCornerFollowItsEditAndTheBuildL
     PlayNextSteps("command objects\n", trm::kInventorHost, "corner.trmdoc");
 }
 
+// An elbow the host erased, then the middle line made too short for the other elbow (random
+// session seed 61062): that elbow gives way, and the run from its corner through the erased
+// elbow's corner gets one tube, which takes the place of the tube left along the last line from
+// before the erase (each line lies in one tube; the check holds). Built anew in a Russian session
+// and undone there, the document opens whole on either host kind.
+TEST_F(RouteExampleSession, ARunThroughAnErasedElbowsCornerTakesThePlaceOfTheTubeLeftAlongIt) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "short.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("weldcornershort.trms", trm::kInventorHost, "short.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 300", "rPipeLen = 350"}));
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1277 1694\n  press 1266 1675\nend\n"
+                  "command undo\n",
+                  trm::kInventorHost, "short.trmdoc");
+}
+
 // A tube of a route copied with the host's copy command is a free pipe, on either host kind: it
 // names no route, so the host moves it, and the route built anew lays and counts only its own
 // tubes; the build undone (the host keeps one step of undo, which the script's undo takes, so it

@@ -128,9 +128,47 @@ def resave_failures(sessions):
     return failures
 
 
+# A trmhost that reads a script as the real one does before anything plays: a pick that is no
+# point does not parse (exit 2, its line named), a command it does not know is refused (exit 1).
+READING_HOST = r'''#!/usr/bin/env python3
+import re, sys
+args = sys.argv[1:]
+lines = open(args[args.index("--script") + 1], encoding="utf-8").read().splitlines()
+for number, line in enumerate(lines, 1):
+    if re.fullmatch(r"pick -?[\d.]+,-?[\d.]+", line.strip()):
+        print(f"trmhost: script: line {number}: pick takes a point x,y,z", file=sys.stderr)
+        sys.exit(2)
+for number, line in enumerate(lines, 1):
+    if line.startswith("command sessions-"):
+        print(f"trmhost: line {number}: unknown command", file=sys.stderr)
+        sys.exit(1)
+'''
+
+
+def typed_mistake_failures(sessions):
+    """A typed session's mistake (a pick that is no point, asked again at the terminal) leaves its
+    step out of the vocabulary, which would refuse any script as it is read; the other steps, the
+    scripts' steps among them, are kept."""
+    module = sys.modules["sessions"]
+    with tempfile.TemporaryDirectory() as folder:
+        host = Path(folder) / "trmhost"
+        host.write_text(READING_HOST, encoding="utf-8")
+        host.chmod(0o755)
+        steps = [module.Step("a.txt", ["command pipe", "pick 1,2,3", "enter"], ""),
+                 module.Step("a.txt", ["command pipe", "pick 1,2", "pick 1,2,3", "enter"], ""),
+                 module.Step("b.trms", ["command objects"], "dwg"),
+                 module.Step("b.txt", ["keyword Q", "pick 4,5"], ""),
+                 module.Step("b.txt", ["command objects"], "")]
+        kept = module.readable_steps(str(host), steps)
+        if kept != [steps[0], steps[2], steps[4]]:
+            return [f"typed mistakes: kept {[step.lines for step in kept]}"]
+    return []
+
+
 def main():
     sessions = sys.argv[1]
     failures = resave_failures(sessions)
+    failures += typed_mistake_failures(sessions)
     with tempfile.TemporaryDirectory() as folder:
         host = Path(folder) / "trmhost"
         host.write_text(FAKE_HOST, encoding="utf-8")
@@ -156,7 +194,7 @@ def main():
                 failures.append(f"{fault}: no replay.sh in {found[0]}")
     for failure in failures:
         print(failure)
-    print(f"{len(failures)} failures over {len(CASES)} planted faults and the resave's judgement")
+    print(f"{len(failures)} failures over {len(CASES)} planted faults, the resave's judgement and the typed mistakes")
     return 1 if failures else 0
 
 

@@ -1517,6 +1517,12 @@ void ScriptDriver::Unanswered(const Wait& wait, const Resolution& resolution) {
         text += Said("; the input has ended", "; ввод закончился");
     else
         text += Said("; the script is played out", "; сценарий выполнен до конца");
+    // A box raised before the script's first action (by the document's open) stands before that
+    // action, whose line the failure is named at; a later box belongs to the action that raised it.
+    if (resolution.hasAction && !LastTopLevelAction()) {
+        ReportFailureAt(resolution.action, text);
+        return;
+    }
     ReportFailure(text);
 }
 

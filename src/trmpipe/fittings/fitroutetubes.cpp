@@ -240,6 +240,9 @@ void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run, co
         return;
     }
     FinishRunTube(part, start, end);
+    // A line lies in one tube: tubes left along the run's lines by runs that ended where this one
+    // now passes (at a fitting the host erased, or before an edit) give way to the run's own.
+    RemoveTubesAlong(run.segmentIds);
     tube.objectId = part->getWorkID();
     tube.path = run;
     RecordRunTube(tube, start, end);
