@@ -1050,6 +1050,34 @@ TEST_F(ExampleSession, ADocumentSavedWithADwgPipeOffThePlaneIsNamedAtOpen) {
     }
 }
 
+// A document an older build saved with a pipe whose first bend does not run from its start to its
+// end (pipebendbroken.trmdoc: its centre 20 off): the drawing puts a line across the corner and
+// the check, comparing that drawing with one made of the same path, passed. The check now judges
+// the bend as the drawing does and names it once, as the document is opened, on either host kind
+// and in either language; the example's move within the plane and its undo break nothing anew.
+TEST_F(ExampleSession, ADocumentSavedWithABrokenFirstBendIsNamedAtOpen) {
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } cases[] = {{trm::kDwgHost, trm::host::Language::English}, {trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& c : cases) {
+        NewProcess();
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipebendbroken.trmdoc", TempDir() + "/bent.trmdoc",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/pipebendbroken.trms\"\n", c.host, "bent.trmdoc",
+                           nullptr, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        const std::string said = m_err.str();
+        EXPECT_NE(said.find("object 1 (Pipe with external cone): a pipe's bend is an arc from its start to its end "
+                            "(bend 1 from "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find(": no arc of radius 40 about "), std::string::npos) << said;
+        EXPECT_EQ(said.find("broke an invariant"), std::string::npos) << said;
+    }
+}
+
 // The way back for a DWG-type pipe saved off the drawing's plane: a move along Z that leaves it
 // off the plane is refused (the failed line quoting the box's words), on either host kind and in
 // either language; the move that lands its plan on the plane is taken, the pipe keeping its length

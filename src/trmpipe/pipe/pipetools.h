@@ -247,6 +247,12 @@ bool KeptInDrawingPlane(INT version);
 // as they stand or once moved by the matrix.
 double HeightOffDrawingPlane(const CManipulationTools& tools, const TmGeMatrix3d& move = TmGeMatrix3d());
 
+// A bend is whole when an arc about its centre c, of its radius, turning as its bulge says, runs
+// from its start p to its end q: the arc the pipe is drawn with (pipedraw.cpp); false when none
+// does, and the drawing puts a line in the bend's place.
+bool WholeBendArc(const TmGePoint3d& p, const TmGePoint3d& q, const TmGePoint3d& c, double radius, double bulge,
+                  const TmGeVector3d& normal, TmGeCircArc3d& arc);
+
 // No pipe of these joints is wider, or has a thicker wall, than 10 m.
 constexpr double kLargestPipeSize = 10000.0;
 // A size a pipe can have: a finite number above 0 and at most kLargestPipeSize.
