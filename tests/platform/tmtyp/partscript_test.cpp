@@ -141,7 +141,7 @@ TEST_F(ScriptTest, UnknownNamesChangeNothingAndARefusalStopsTheHandler) {
         EXPECT_EQ(error.line, c.line) << c.text;
         EXPECT_EQ(trm::ToUtf8(error.message), c.message) << c.text;
     }
-    EXPECT_EQ(m_items.Of(u"r"), -1);  // the refusing call's result was still taken
+    EXPECT_EQ(m_items.Of(u"r"), E_ACCESSDENIED);  // the refusing call's result was still taken
 }
 
 // ---------------------------------------------------------------------------------------------
