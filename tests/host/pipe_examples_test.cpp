@@ -1069,7 +1069,7 @@ TEST_F(ExampleSession, ADocumentSavedWithABrokenFirstBendIsNamedAtOpen) {
                   trm::host::kExitOk)
             << m_err.str();
         const std::string said = m_err.str();
-        EXPECT_NE(said.find("object 1 (Pipe with external cone): a pipe's bend is an arc from its start to its end "
+        EXPECT_NE(said.find("object 1 (Pipe with external cone): a pipe's first bend is an arc from its start to its end "
                             "(bend 1 from "),
                   std::string::npos)
             << said;
