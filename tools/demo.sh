@@ -374,6 +374,9 @@ describe_output() {
         pipevalues.trmdoc) what="a 2D pipe whose sizes typed in the property grid were refused, then a diameter of 12 taken" ;;
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
         pipelifted.trmdoc) what="the document of the DWG-type pipe saved off the drawing's plane, saved as it was read" ;;
+        pipeliftedback.trmdoc) what="the DWG-type pipe saved off the drawing's plane, moved back onto it" ;;
+        pipebendbroken.trmdoc) what="the document of the pipe whose first bend is broken, saved as it was read" ;;
+        insnodemove.trmdoc) what="a straight pipe cut by a node moved along its axis and, at the terminal, refused across it" ;;
         pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
         pipenanwall.trmdoc) what="the pipe's document whose wall is no number, saved as it was read" ;;
         pipezerodiametermoved.trmdoc) what="the pipe whose diameter was 0, mended to 16 at the terminal and moved" ;;
@@ -1320,6 +1323,18 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$top/data/examples/pipelifted.trmdoc" "$dir/pipelifted.trmdoc"
     demo_step dwg pipelifted.trmdoc pipelifted.trms \
         "a DWG-type pipe saved off the drawing's plane: the check names it and the height as the document is opened"
+    # The same document's pipe taken back onto the plane by the move that lands it there.
+    cp "$top/data/examples/pipelifted.trmdoc" "$dir/pipeliftedback.trmdoc"
+    demo_step dwg pipeliftedback.trmdoc pipeliftedback.trms \
+        "the DWG-type pipe saved off the drawing's plane moved back onto it: its length kept, the check whole after the move, its undo giving the pipe back as it was opened"
+    demo_step dwg insnodemove.trmdoc insnodemove.trms \
+        "a node cut into a straight pipe moved along the straight's axis: the straight takes the length, the pipe at its other port follows; undone, moved again"
+    demo_typed dwg insnodemove.trmdoc insnodemoveacross.txt \
+        "the node moved across the straight's axis at the terminal: refused in the words of its box, on the failed line too; then along it"
+    # A shipped document whose pipe's first bend does not run from its start to its end, on a copy.
+    cp "$top/data/examples/pipebendbroken.trmdoc" "$dir/pipebendbroken.trmdoc"
+    demo_step dwg pipebendbroken.trmdoc pipebendbroken.trms \
+        "a pipe whose first bend an older build left broken: the check names the bend as the document is opened"
     # The same document with a diameter of 0, a size no pipe has, played on a copy.
     cp "$top/data/examples/pipezerodiameter.trmdoc" "$dir/pipezerodiameter.trmdoc"
     demo_step dwg pipezerodiameter.trmdoc pipezerodiameter.trms \

@@ -107,6 +107,7 @@ constexpr HostText kNoCopyRead{"%1 cannot be copied: its stored form does not re
 constexpr HostText kCopyRefused{"%1 refused a copy by %2: no copy is made, for the reason it gave",
                                 "объект «%1» отклонил копирование на %2: копия не сделана, по причине, "
                                 "которую он назвал"};
+constexpr HostText kCopyRefusedSaying{"%1 refused a copy by %2: %3", "объект «%1» отклонил копирование на %2: %3"};
 constexpr HostText kNoCopyMove{"%1 cannot be copied: it cannot be moved to the copy's place (%2)",
                                "объект «%1» нельзя скопировать: его нельзя переместить на место копии (%2)"};
 constexpr HostText kNoNotification{"no line of the notification list holds %1",
@@ -342,11 +343,15 @@ HRESULT ObjectFailure(ITmEntity& entity, HRESULT status, const std::string& deed
     if (status == E_NOTIMPL)
         return Refuse(russian ? "объект «" + named + "» не допускает " + deed + values
                               : named + " does not offer " + deed + values);
-    // The object said why it keeps its place.
-    if (status == E_ACCESSDENIED)
-        return Refuse(russian ? "объект «" + named + "» отклонил " + deed + values +
-                                    ": он остаётся как был, по причине, которую назвал"
-                              : named + " refused " + deed + values + ": it stays as it was, for the reason it gave");
+    // The object said why it keeps its place: the line quotes the words its box showed.
+    if (status == E_ACCESSDENIED) {
+        const std::string reason = ToUtf8(LastShownMessage());
+        const std::string refused = (russian ? "объект «" + named + "» отклонил " : named + " refused ") + deed + values;
+        if (!reason.empty())
+            return Refuse(refused + ": " + reason);
+        return Refuse(refused + (russian ? ": он остаётся как был, по причине, которую назвал"
+                                         : ": it stays as it was, for the reason it gave"));
+    }
     return Refuse(russian ? "объект «" + named + "» не смог выполнить " + deed + values
                           : named + " refused " + deed + values + ": the object could not carry it out");
 }
@@ -420,8 +425,11 @@ HRESULT CopyObject(const std::vector<std::u16string>& args) {
     // Moved before it is in the document: it has no links of its own to follow it yet.
     HRESULT status = copy->TransformBy(TmGeMatrix3d::translation(offset.asVector()));
     // The object said why it keeps no copy there.
-    if (status == E_ACCESSDENIED)
-        return Refuse(Said(kCopyRefused, {ObjectName(entity), ToUtf8(args[1])}));
+    if (status == E_ACCESSDENIED) {
+        const std::string reason = ToUtf8(LastShownMessage());
+        return Refuse(reason.empty() ? Said(kCopyRefused, {ObjectName(entity), ToUtf8(args[1])})
+                                     : Said(kCopyRefusedSaying, {ObjectName(entity), ToUtf8(args[1]), reason}));
+    }
     if (FAILED(status))
         return Refuse(Said(kNoCopyMove, {ObjectName(entity), StatusName(status)}));
     gpTmTransManager->startTransaction();
@@ -1058,6 +1066,7 @@ void PlatformSession::Attach(Host& host) {
 std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const std::vector<std::u16string>& args) {
     const std::string wanted = ToUtf8(name);
     gRefusal.clear();
+    ForgetShownMessage();
     if (NeedsDocument(wanted, args) && !gpTmDocManager->getActiveDocument())
         return Refuse(Said(kNeedsDocument));
     const std::vector<HostCommand> commands = HostCommands();
@@ -1136,6 +1145,7 @@ void PlatformSession::WatchInvariants() {
         return;
     m_watching = true;
     m_broken = trm::CheckDocumentInvariants(*m_document);
+    m_openedBroken = m_broken;
     m_brokenAtOpen.clear();
     for (const TmBrokenInvariant& broken : m_broken)
         m_brokenAtOpen.push_back(Said(kBrokenAtOpen, {ToPosixPath(m_path), broken.Text()}));
@@ -1146,8 +1156,11 @@ std::vector<std::string> PlatformSession::NewBreaks() {
         return {};
     std::vector<TmBrokenInvariant> now = trm::CheckDocumentInvariants(*m_document);
     std::vector<std::string> fresh;
+    const auto among = [](const std::vector<TmBrokenInvariant>& list, const TmBrokenInvariant& broken) {
+        return std::any_of(list.begin(), list.end(), [&](const TmBrokenInvariant& was) { return was.SameAs(broken); });
+    };
     for (const TmBrokenInvariant& broken : now) {
-        if (std::none_of(m_broken.begin(), m_broken.end(), [&](const TmBrokenInvariant& was) { return was.SameAs(broken); }))
+        if (!among(m_broken, broken) && !among(m_openedBroken, broken))
             fresh.push_back(broken.Text());
     }
     if (m_undoBroken)

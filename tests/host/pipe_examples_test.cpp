@@ -945,11 +945,11 @@ TEST_F(ExampleSession, APipeMovedOrCopiedOffTheDrawingsPlaneIsRefusedInWords) {
         {"command move 5 0,0,50\n", trm::kDwgHost, trm::host::Language::English,
          "Pipe with external cone 5 keeps its place: a pipe drawn on a DWG-type host lies in the drawing's plane, "
          "and a move by 50 along Z",
-         "refused a move by 0,0,50: it stays as it was, for the reason it gave"},
+         "refused a move by 0,0,50: Pipe with external cone 5 keeps its place: a pipe drawn on a DWG-type host"},
         {"command copy 5 10,100,100\n", trm::kDwgHost, trm::host::Language::English,
          "The copy of Pipe with external cone is not made: a pipe drawn on a DWG-type host lies in the drawing's "
          "plane, and a copy by 100 along Z",
-         "Pipe with external cone refused a copy by 10,100,100: no copy is made, for the reason it gave"},
+         "Pipe with external cone refused a copy by 10,100,100: The copy of Pipe with external cone is not made"},
         {"command move 5 0,0,-25\n", trm::kDwgHost, trm::host::Language::Russian,
          "Труба «Pipe with external cone» 5 остаётся на месте", "отклонил перемещение на 0,0,-25"},
         {"command move 5 0,0,40\n", trm::kInventorHost, trm::host::Language::English,
@@ -957,7 +957,7 @@ TEST_F(ExampleSession, APipeMovedOrCopiedOffTheDrawingsPlaneIsRefusedInWords) {
          "and a move by 40 along Z", "refused a move by 0,0,40"},
         {"command copy 5 0,0,-25\n", trm::kInventorHost, trm::host::Language::Russian,
          "Копия трубы «Pipe with external cone» не сделана",
-         "отклонил копирование на 0,0,-25: копия не сделана, по причине, которую он назвал"},
+         "отклонил копирование на 0,0,-25: Копия трубы «Pipe with external cone» не сделана"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -1006,6 +1006,10 @@ TEST_F(ExampleSession, ADwgPipeOnAnInventorHostIsDrawnAsItsPathAndItsGripsAreRef
          "The pipe's path was stored by the other kind of host"},
         {"command grip 5 0 0,20,0\n", trm::host::Language::Russian, "Путь трубы сохранён хостом другого вида"},
     };
+    // The failed line quotes the box: the words once were "the object could not carry it out".
+    const char* refusedAs[] = {"Pipe with external cone refused the drag of its grip 1 by 0,20,0: The pipe's path "
+                               "was stored by the other kind of host",
+                               "отклонил перетаскивание ручки 0 на 0,20,0: Путь трубы сохранён хостом другого вида"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
         NewProcess();
@@ -1014,6 +1018,7 @@ TEST_F(ExampleSession, ADwgPipeOnAnInventorHostIsDrawnAsItsPathAndItsGripsAreRef
                   trm::host::kExitFailed);
         EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
         EXPECT_EQ(SaidCount(c.said), 1u);
+        EXPECT_NE(m_err.str().find(refusedAs[&c - cases]), std::string::npos) << m_err.str();
         EXPECT_EQ(played, drawn);
     }
     NewProcess();
@@ -1043,6 +1048,131 @@ TEST_F(ExampleSession, ADocumentSavedWithADwgPipeOffThePlaneIsNamedAtOpen) {
                   std::string::npos)
             << said;
     }
+}
+
+// A document an older build saved with a pipe whose first bend does not run from its start to its
+// end (pipebendbroken.trmdoc: its centre 20 off): the drawing puts a line across the corner and
+// the check, comparing that drawing with one made of the same path, passed. The check now judges
+// the bend as the drawing does and names it once, as the document is opened, on either host kind
+// and in either language; the example's move within the plane and its undo break nothing anew.
+TEST_F(ExampleSession, ADocumentSavedWithABrokenFirstBendIsNamedAtOpen) {
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } cases[] = {{trm::kDwgHost, trm::host::Language::English}, {trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& c : cases) {
+        NewProcess();
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipebendbroken.trmdoc", TempDir() + "/bent.trmdoc",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/pipebendbroken.trms\"\n", c.host, "bent.trmdoc",
+                           nullptr, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        const std::string said = m_err.str();
+        EXPECT_NE(said.find("object 1 (Pipe with external cone): a pipe's first bend is an arc from its start to its end "
+                            "(bend 1 from "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find(": no arc of radius 40 about "), std::string::npos) << said;
+        EXPECT_EQ(said.find("broke an invariant"), std::string::npos) << said;
+    }
+}
+
+// The way back for a DWG-type pipe saved off the drawing's plane: a move along Z that leaves it
+// off the plane is refused (the failed line quoting the box's words), on either host kind and in
+// either language; the move that lands its plan on the plane is taken, the pipe keeping its length
+// (its end's raised chain was once built to the old height, making it 1136 long), and the check
+// holds after it. The undo gives back the pipe as it was opened, which breaks nothing anew; the
+// mended document reopens whole on both host kinds and takes an in-plane move.
+TEST_F(ExampleSession, ADwgPipeSavedOffThePlaneIsMovedBackOntoIt) {
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* failed;
+    } cases[] = {
+        {trm::kDwgHost, trm::host::Language::English,
+         "Pipe with external cone refused a move by 0,0,-20: Pipe with external cone 5 keeps its place: a pipe drawn "
+         "on a DWG-type host lies in the drawing's plane"},
+        {trm::kInventorHost, trm::host::Language::Russian,
+         "отклонил перемещение на 0,0,-20: Труба «Pipe with external cone» 5 остаётся на месте"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failed);
+        const std::string document = "liftedback" + std::to_string(&c - cases) + ".trmdoc";
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipelifted.trmdoc", TempDir() + "/" + document,
+                                   std::filesystem::copy_options::overwrite_existing);
+        double length = 0;
+        const auto look = [&](ITmDocument& document) {
+            length = Number(*PartsOfKind(document, u"PipeWithExternalCone").back(), u"rPipeLen");
+        };
+        NewProcess();
+        EXPECT_EQ(PlayText("command move 5 0,0,-20\nanswer * ok\n", c.host, document, nullptr, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(c.failed), std::string::npos) << m_err.str();
+        NewProcess();
+        EXPECT_EQ(PlayText("command move 5 0,0,-40\ncommand undo\n", c.host, document, nullptr, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        NewProcess();
+        ASSERT_EQ(PlayText("command move 5 0,0,-40\n", c.host, document, look, c.language), trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        EXPECT_NEAR(length, 412.832, 1e-3);
+        NewProcess();
+        PlayNextSteps("command move 5 0,40,0\ncommand undo\n", c.host, document);
+    }
+}
+
+// A node cut into a straight pipe (insnodemove.trms: an angle between pipe 1 along X and pipe 3
+// along Y) moved along pipe 1's axis: pipe 1 stays a whole straight and takes the move's length,
+// pipe 3, free at its far end, follows the port it starts at (its start, which its part's script
+// hands on, was never set and the move was refused). A move across pipe 1's axis would leave it
+// slanted off its own start direction: refused in words, in either language, nothing changed. The
+// next steps: the undo, the reopen on both host kinds, the Inventor-type host refusing the move
+// of pipes the other host kind drew.
+TEST_F(ExampleSession, ANodeMovesAlongItsStraightsAxisAndIsRefusedAcrossIt) {
+    std::vector<double> lengths;
+    const auto look = [&](ITmDocument& document) {
+        lengths.clear();
+        for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone"))
+            lengths.push_back(Number(*pipe, u"rPipeLen"));
+    };
+    const auto asPlayed = [&] {
+        ASSERT_EQ(lengths.size(), 2u);
+        EXPECT_NEAR(lengths[0], 170, 1e-6);
+        EXPECT_NEAR(lengths[1], 200, 1e-6);
+    };
+    ASSERT_EQ(Play("insnodemove.trms", trm::kDwgHost, "nodemove.trmdoc", look), trm::host::kExitOk) << m_err.str();
+    asPlayed();
+    const struct {
+        const char* step;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* failed;
+    } refused[] = {
+        {"command move 2 0,20,0\n", trm::kDwgHost, trm::host::Language::English,
+         "2ExtCone refused a move by 0,20,0: 2ExtCone 2 keeps its place: pipe 1 is joined to it, and its path cannot "
+         "be refitted"},
+        {"command move 2 5,5,0\n", trm::kDwgHost, trm::host::Language::Russian, "отклонил перемещение на 5,5,0: "},
+        {"command move 2 20,0,0\n", trm::kInventorHost, trm::host::Language::English,
+         "that pipe's path was stored by the other kind of host"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.step);
+        NewProcess();
+        EXPECT_EQ(PlayText(std::string(c.step) + "answer * ok\n", c.host, "nodemove.trmdoc", look, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(c.failed), std::string::npos) << m_err.str();
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        asPlayed();
+    }
+    NewProcess();
+    ASSERT_EQ(PlayText("command move 2 45,0,0\n", trm::kDwgHost, "nodemove.trmdoc", look), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_NEAR(lengths[0], 215, 1e-6);
+    EXPECT_NEAR(lengths[1], 200, 1e-6);
+    NewProcess();
+    PlayNextSteps("command move 2 -15,0,0\ncommand undo\n", trm::kDwgHost, "nodemove.trmdoc");
 }
 
 // Steps after which a 2D pipe's drawing was not its path any more (the check after every command

@@ -53,6 +53,8 @@ private:
     bool m_new = false;                 // made for a file that was not there, and not saved yet
     bool m_watching = false;            // invariants checked after every command
     std::vector<TmBrokenInvariant> m_broken;  // what the document broke after the last command
+    // What it broke as it was opened: an undo that gives that state back breaks nothing anew.
+    std::vector<TmBrokenInvariant> m_openedBroken;
     std::vector<std::string> m_brokenAtOpen;  // said among the notices
     std::map<INT, std::string> m_bytesBefore;
     std::optional<TmBrokenInvariant> m_undoBroken;  // what the last undo did not give back

@@ -133,6 +133,7 @@ struct ContextState {
     std::shared_ptr<SettingsStore> settings;
     std::map<INT, std::u16string> platformTexts;
     HWND mainWindow = nullptr;
+    std::u16string lastShown;
 };
 
 ContextState& State() {
@@ -235,6 +236,7 @@ public:
 
     __attribute__((noinline)) void showMessage(LPCWSTR text, UINT flags) override {
         Log("showMessage " + Quoted(View(text)) + " " + std::to_string(flags));
+        State().lastShown = View(text);
         Ask(__builtin_return_address(0), text, MB_OK | (flags & MB_ICONMASK));
     }
 
@@ -549,6 +551,14 @@ void SetDisplayMode(INT mode) {
 
 void SetHostCommandsRunning(std::vector<std::u16string> names) {
     State().hostRunning = std::move(names);
+}
+
+std::u16string LastShownMessage() {
+    return State().lastShown;
+}
+
+void ForgetShownMessage() {
+    State().lastShown.clear();
 }
 
 int OpenDialogCount() {

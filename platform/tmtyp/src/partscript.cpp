@@ -126,9 +126,11 @@ HRESULT RunHandler(const Handler& handler, IScriptItems& items, const trmWorkID&
         LogEvent(kSource, handler.event + u" " + statement.function + u" " + FromUtf8(std::to_string(result)));
         if (!statement.target.empty())
             items.Assign(statement.target, result);
+        // The function's own status passes through: a refusal the function has told the
+        // person of (E_ACCESSDENIED) is no failure of the script's.
         if (result < 0) {
             error = {0, 0, statement.function + u" failed (" + FromUtf8(std::to_string(result)) + u")"};
-            return E_FAIL;
+            return static_cast<HRESULT>(result);
         }
     }
     return S_OK;

@@ -248,6 +248,15 @@ bool KeepsHeights(const TmGeMatrix3d& move) {
            std::fabs(z[3]) <= kSameHeight;
 }
 
+// A pipe saved off the drawing's plane (moved there before such a move was refused) is taken
+// back onto it by the move that lands its plan on the plane: the one way to mend it.
+bool BringsBackOntoPlane(CManipulationTools& tools, const TmGeMatrix3d& move) {
+    tools.InitCoordSystem();
+    if (FAILED(tools.LoadPipeParameters()) || FAILED(tools.ReadPath()))
+        return false;
+    return HeightOffDrawingPlane(tools) > kSameHeight && HeightOffDrawingPlane(tools, move) <= kSameHeight;
+}
+
 // Judged by the kind of path the pipe keeps, not by the host that moves it: a plan polyline
 // taken out of its plane on the other kind of host would be drawn and refitted wrong back here.
 HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
@@ -256,7 +265,7 @@ HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move)
         return S_FALSE;
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(PipePart(&pipe)));
-    if (!KeptInDrawingPlane(tools->m_Version))
+    if (!KeptInDrawingPlane(tools->m_Version) || BringsBackOntoPlane(*tools, move))
         return S_FALSE;
     // A copy not yet in a document has no number of its own to be named by.
     TrmStringW text, message, along;

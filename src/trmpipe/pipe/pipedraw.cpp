@@ -157,6 +157,24 @@ struct ConeProfile {
 
 }  // namespace
 
+bool WholeBendArc(const TmGePoint3d& p, const TmGePoint3d& q, const TmGePoint3d& c, double radius, double bulge,
+                  const TmGeVector3d& normal, TmGeCircArc3d& arc) {
+    const double a = std::atan(bulge);
+    const TmGeVector3d u1 = (p - c).normal(), u2 = (q - c).normal();
+    const struct {
+        const TmGeVector3d& from;
+        double sweep;
+    } candidates[] = {{u1, 4 * a}, {u1, 4 * std::fabs(a)}, {u2, 4 * a}, {u2, 4 * std::fabs(a)}};
+    for (const auto& candidate : candidates) {
+        if (candidate.sweep <= 0)
+            continue;
+        arc = TmGeCircArc3d(c, normal, candidate.from, radius, 0, candidate.sweep);
+        if (ArcMatchesBulge(p, q, bulge, arc))
+            return true;
+    }
+    return false;
+}
+
 HRESULT CManipulationTools::BuildAxis(trmGeomEntArray& axis) {
     axis.RemoveAll();
     const INT n = m_PlanPathM2.GetSize();
@@ -182,24 +200,10 @@ HRESULT CManipulationTools::BuildAxis(trmGeomEntArray& axis) {
         trmGeomEnt& element = axis.ElementAt(i);
         element.SetLineSeg(TmGeLineSeg3d(p, q));
         if (!IsEqualTol(entry.bulge, 0.0, 1e-4)) {
-            const double a = std::atan(entry.bulge);
-            const TmGeVector3d u1 = (p - c).normal(), u2 = (q - c).normal();
-            const struct {
-                const TmGeVector3d& from;
-                double sweep;
-            } candidates[] = {{u1, 4 * a}, {u1, 4 * std::fabs(a)}, {u2, 4 * a}, {u2, 4 * std::fabs(a)}};
-            bool found = false;
-            for (const auto& candidate : candidates) {
-                if (candidate.sweep <= 0)
-                    continue;
-                const TmGeCircArc3d arc(c, m_PlaneNormal, candidate.from, entry.radius, 0, candidate.sweep);
-                if (ArcMatchesBulge(p, q, entry.bulge, arc)) {
-                    element.SetArc(arc);
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
+            TmGeCircArc3d arc;
+            if (WholeBendArc(p, q, c, entry.radius, entry.bulge, m_PlaneNormal, arc))
+                element.SetArc(arc);
+            else
                 Trace(u"Can't create valid Arc", __LINE__);
         }
         if (const TmGeCircArc3d* arc = element.AsArc())

@@ -442,6 +442,7 @@ HRESULT CManipulationTools::StoreEndAndLength() {
     if (FAILED(made))
         return made;
     SetPipeEndParams(*m_pObject, end, direction);
+    SetPipeStartParams(*m_pObject, m_pObject->origin, m_pObject->xAxis);
     TmParamItem item;
     item.SetName(u"rPipeLen");
     item.SetDouble(length);

@@ -114,7 +114,10 @@ static HRESULT RebuildStraight(CManipulationTools& t, INT kind, const TmGePoint3
     const TmGePoint3d& other = kind == 1 ? ends.endPoint : ends.startPoint;
     if (!Equal(d, own) || p.distanceTo(other) < t.m_MinStraight)
         return E_NOTIMPL;
-    if (BothEndsLinked(*t.m_pObject) && !PointsEqualTol(p + own * p.distanceTo(other), other, 1e-4))
+    // A straight stays one along its axis: where its other end keeps its place (joined too, or an
+    // end only the start moves along with when it is plain), the moved end only slides along it.
+    const bool otherStays = kind == 2 || t.m_EndKind != kEndPlain || BothEndsLinked(*t.m_pObject);
+    if (otherStays && !PointsEqualTol(p + own * p.distanceTo(other), other, 1e-4))
         return E_NOTIMPL;
     const bool m2 = t.m_Version == 3;
     auto place = [&](INT index, const TmGePoint3d& point) {

@@ -617,7 +617,7 @@ bool KeptInDrawingPlane(INT version) {
 }
 
 // A riser's outer end (an entry the plan keeps past a dropped riser) rises legitimately.
-double HeightOffDrawingPlane(const CManipulationTools& tools) {
+double HeightOffDrawingPlane(const CManipulationTools& tools, const TmGeMatrix3d& move) {
     std::vector<INT> entries;
     if (!tools.PlanEntries(entries) || entries.size() < 2)
         return 0;
@@ -626,7 +626,7 @@ double HeightOffDrawingPlane(const CManipulationTools& tools) {
     const std::size_t last = entries[entries.size() - 2] < n - 2 ? entries.size() - 1 : entries.size();
     double off = 0;
     for (std::size_t k = first; k < last; ++k)
-        off = std::max(off, std::fabs(tools.m_PathM2.GetData()[entries[k]].z));
+        off = std::max(off, std::fabs(PointOf(tools.m_PathM2.GetData()[entries[k]]).transformBy(move).z));
     return off;
 }
 
@@ -672,6 +672,17 @@ void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const Tm
     item.SetPoint(point);
     pipe.setParam(item);
     item.SetName(u"vecEnd");
+    item.vector = direction.normal();
+    item.kind = kTmParamVector;
+    pipe.setParam(item);
+}
+
+void SetPipeStartParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction) {
+    TmParamItem item;
+    item.SetName(u"pntStart");
+    item.SetPoint(point);
+    pipe.setParam(item);
+    item.SetName(u"vecStart");
     item.vector = direction.normal();
     item.kind = kTmParamVector;
     pipe.setParam(item);

@@ -243,8 +243,15 @@ bool StoredByOtherHostKind(INT version);
 // A path of that version is a plan polyline a DWG-type host stored: it lies in the drawing's
 // plane (z = 0) but for its end risers, on whichever host the pipe is opened.
 bool KeptInDrawingPlane(INT version);
-// How far the read path's plan entries lie off the drawing's plane (0 where they lie in it).
-double HeightOffDrawingPlane(const CManipulationTools& tools);
+// How far the read path's plan entries lie off the drawing's plane (0 where they lie in it),
+// as they stand or once moved by the matrix.
+double HeightOffDrawingPlane(const CManipulationTools& tools, const TmGeMatrix3d& move = TmGeMatrix3d());
+
+// A bend is whole when an arc about its centre c, of its radius, turning as its bulge says, runs
+// from its start p to its end q: the arc the pipe is drawn with (pipedraw.cpp); false when none
+// does, and the drawing puts a line in the bend's place.
+bool WholeBendArc(const TmGePoint3d& p, const TmGePoint3d& q, const TmGePoint3d& c, double radius, double bulge,
+                  const TmGeVector3d& normal, TmGeCircArc3d& arc);
 
 // No pipe of these joints is wider, or has a thicker wall, than 10 m.
 constexpr double kLargestPipeSize = 10000.0;
@@ -267,6 +274,8 @@ HRESULT LinkWithCone(ITmIfaceEB98CA4F& pipe, const trmWorkID& to, double end, co
 // The pipe's end as its parameters "pntEnd" and "vecEnd" hold it: the end point and the unit
 // direction pointing back into the pipe. The plan path splits the end chain off by them.
 void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction);
+// The start the part's script hands a part joined there (pntStart, vecStart): the part's origin and axis.
+void SetPipeStartParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction);
 
 // Reads another pipe's path by its id: both entry forms and the part at its start.
 HRESULT ReadPipePathById(const trmWorkID& id, TrmArray<TmPathPointM1>& pathM1, TrmArray<TmPathPointM2>& pathM2,

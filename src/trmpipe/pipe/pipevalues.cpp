@@ -375,6 +375,19 @@ HRESULT KeepPartForJoinedPipes(ITmIfaceEB98CA4F& part, const TmGeMatrix3d& move)
     return IsPipingCommandRunning() ? S_FALSE : KeepPartWherePipesCannotFollow(part, move);
 }
 
+// The platform moves the part's origin and axes; the pipe's ends, kept in parameters of its own,
+// move along, so that the redraw after the move finds its end where the moved path ends (a pipe
+// taken back onto the drawing's plane got a raised end's chain built to its old height), and a
+// part joined at its start tells it where that start went.
+void MoveEndsAlong(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
+    TmParamItem point, direction;
+    if (pipe.parameters.Find(u"pntEnd", point) && pipe.parameters.Find(u"vecEnd", direction) &&
+        !direction.vector.isZeroLength())
+        SetPipeEndParams(pipe, point.point.transformBy(move), direction.vector.transformBy(move));
+    if (pipe.parameters.Find(u"pntStart", point) && pipe.parameters.Find(u"vecStart", direction))
+        SetPipeStartParams(pipe, TmGePoint3d(pipe.origin).transformBy(move), TmGeVector3d(pipe.xAxis).transformBy(move));
+}
+
 // A copy not yet in a document has no place of its own to keep (its joins are dropped once it is
 // in): only the drawing's plane holds it.
 HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
@@ -390,7 +403,10 @@ HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
     if (!IsSinglePipe(pipe) || !trm::TransformOf(list, move))
         return S_FALSE;
     const HRESULT plane = KeepPipeInDrawingPlane(pipe, move);
-    return plane == S_FALSE ? KeepPartForJoinedPipes(pipe, move) : plane;
+    const HRESULT kept = plane == S_FALSE ? KeepPartForJoinedPipes(pipe, move) : plane;
+    if (kept == S_FALSE)
+        MoveEndsAlong(pipe, move);
+    return kept;
 }
 
 // The internal-cone nipples seated on a fitting's ports, with their rings and nuts, go with the

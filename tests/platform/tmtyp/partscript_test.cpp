@@ -37,8 +37,9 @@ int Double(int* count, TmParamItem** items, const trmWorkID*, void*) {
     return *count;
 }
 
+// Refuses, as a function that has told the person why.
 int Refuse(int*, TmParamItem**, const trmWorkID*, void*) {
-    return -1;
+    return E_ACCESSDENIED;
 }
 
 // The items of the last call.
@@ -116,7 +117,7 @@ TEST_F(ScriptTest, ACallWritesItsItemsBackAndItsResultIntoTheTarget) {
 }
 
 // Unknown functions and names are found before the first call, so that nothing has changed;
-// a refusing function stops the handler after what ran before it.
+// a refusing function stops the handler after what ran before it, its own status passed on.
 TEST_F(ScriptTest, UnknownNamesChangeNothingAndARefusalStopsTheHandler) {
     m_items.ParamNumber(u"Dn", 16);
     const struct {
@@ -124,21 +125,23 @@ TEST_F(ScriptTest, UnknownNamesChangeNothingAndARefusalStopsTheHandler) {
         double dn;
         int line;
         const char* message;
+        HRESULT status;
     } cases[] = {
-        {"on edit\n Double(Dn)\n Missing(Dn)\nend", 16, 3, "unknown function \"Missing\""},
-        {"on edit\n Double(Dn)\n Double(Wall)\nend", 16, 3, "unknown parameter \"Wall\""},
-        {"on edit\n Double(Dn)\n if Wall == 1 Double(Dn)\nend", 16, 3, "unknown parameter \"Wall\""},
-        {"on edit\n Double(Dn)\n r = Refuse(Dn)\n Double(Dn)\nend", 32, 0, "Refuse failed (-1)"},
+        {"on edit\n Double(Dn)\n Missing(Dn)\nend", 16, 3, "unknown function \"Missing\"", E_FAIL},
+        {"on edit\n Double(Dn)\n Double(Wall)\nend", 16, 3, "unknown parameter \"Wall\"", E_FAIL},
+        {"on edit\n Double(Dn)\n if Wall == 1 Double(Dn)\nend", 16, 3, "unknown parameter \"Wall\"", E_FAIL},
+        {"on edit\n Double(Dn)\n r = Refuse(Dn)\n Double(Dn)\nend", 32, 0, "Refuse failed (-2147024891)",
+         E_ACCESSDENIED},
     };
     for (const auto& c : cases) {
         m_items.ParamNumber(u"Dn", 16);
         ScriptError error;
-        EXPECT_EQ(Run(c.text, u"edit", error), E_FAIL) << c.text;
+        EXPECT_EQ(Run(c.text, u"edit", error), c.status) << c.text;
         EXPECT_EQ(m_items.Of(u"Dn"), c.dn) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;
         EXPECT_EQ(trm::ToUtf8(error.message), c.message) << c.text;
     }
-    EXPECT_EQ(m_items.Of(u"r"), -1);  // the refusing call's result was still taken
+    EXPECT_EQ(m_items.Of(u"r"), E_ACCESSDENIED);  // the refusing call's result was still taken
 }
 
 // ---------------------------------------------------------------------------------------------

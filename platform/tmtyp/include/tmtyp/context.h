@@ -134,6 +134,10 @@ void SetDisplayMode(INT mode);
 // "tmipedit", for example).
 void SetHostCommandsRunning(std::vector<std::u16string> names);
 
+// The words of the last message shown (showMessage) since ForgetShownMessage: an object that
+// refuses a host's edit of it shows why, and the host's refusal quotes the same words.
+std::u16string LastShownMessage();
+void ForgetShownMessage();
 // How many dialogs are between enterDialog and leaveDialog.
 int OpenDialogCount();
 // The reason the settings file was refused; empty when it was read (or not yet needed).

@@ -28,8 +28,10 @@ protected:
 // Runs a handler for the object. Every function and every name it reads is checked first, so
 // that a script naming an unknown function or parameter changes nothing: E_FAIL with the
 // error. A statement whose condition reads only values the handler does not write, and does
-// not hold, is not checked (a function some hosts do not register may stand there). A call that answers a negative status stops the handler: E_FAIL, the error without
-// a place. S_OK when every statement ran.
+// not hold, is not checked (a function some hosts do not register may stand there). A call that
+// answers a negative status stops the handler: that status, the error without a place (a refusal
+// the function told the person of, E_ACCESSDENIED, reaches the host as such). S_OK when every
+// statement ran.
 HRESULT RunHandler(const Handler& handler, IScriptItems& items, const trmWorkID& object, ScriptError& error);
 
 }  // namespace trm::script
