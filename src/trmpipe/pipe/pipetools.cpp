@@ -309,14 +309,13 @@ HRESULT CManipulationTools::CalcPlaneNormal() {
     return S_OK;
 }
 
-// The record's kind, not the host that opens it, says in which frame its points are kept: a plan
-// path in the part's placement (which also shows its drawing), a path in space in the frame of
-// the part's origin and axes. Read in the other frame, a pipe the other kind of host drew lay
-// elsewhere than where it is drawn.
+// An Inventor-type host keeps a path in the frame of the part's origin and axes; a plan path a
+// DWG-type host stored is kept in the part's placement (which also shows its drawing) on either
+// host kind: read in the origin's frame it lay elsewhere than where it is drawn.
 void CManipulationTools::InitCoordSystem() {
     if (!m_pObject)
         return;
-    if (!KeptInDrawingPlane(m_Version)) {
+    if (IsInventorHost() && !KeptInDrawingPlane(m_Version)) {
         const TmGePoint3d o = m_pObject->origin;
         const TmGeVector3d x = m_pObject->xAxis, y = m_pObject->yAxis, z = x.crossProduct(y);
         const TmGePoint3d origin;
