@@ -363,6 +363,7 @@ describe_output() {
         pipefitted.trmdoc) what="the 2D pipes' document after the angle's move took the pipe's end, nipple and nut along, with a free nipple and a free pipe copied" ;;
         pipejoined3dmove.trmdoc) what="the 3D pipe's document as it was: the move of the pipe joined at both ends was refused, naming both angles" ;;
         pipejoinedcopy.trmdoc) what="the 2D pipes' document with a copy of the joined pipe, free at both ends, left where it was by the angle's move" ;;
+        pipemoveddrawn.trmdoc) what="the 2D pipes' document with the free pipe moved, drawn where it lies, and a node cut into it there" ;;
         pipejoined3d.trmdoc) what="a 3D pipe joined to an angle, opened again: it followed the angle's move, which was undone" ;;
         pipebendaxis.trmdoc) what="two 2D pipes whose bending data give the bend radii at their axes, before and after a reopen" ;;
         pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
@@ -1397,6 +1398,9 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedcopy.trmdoc"
     demo_step dwg pipejoinedcopy.trmdoc pipejoinedcopy.trms \
         "the joined pipe's end dragged along the port's axis and undone, then the pipe copied: the copy is free and stays where it is when the angle moves, the pipe follows"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipemoveddrawn.trmdoc"
+    demo_step dwg pipemoveddrawn.trmdoc pipemoveddrawn.trms \
+        "the free pipe moved and copied within the plane: drawn and picked where its path lies; a node cut into it there"
     demo_step inventor pipejoined3d.trmdoc pipejoined3d.trms \
         "a 3D pipe joined to an angle, drawn for the next session"
     demo_step inventor pipejoined3d.trmdoc pipejoined3dreopen.trms \

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "examplesession.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/drawingpicture.h"
 #include "tmtyp/occurrence.h"
 
@@ -1213,6 +1214,60 @@ TEST_F(ExampleSession, A2dPipeStaysDrawnAsItsPathAfterAWallACopysEditAndAnUnansw
         }
         if (c.exit == trm::host::kExitOk)
             PlayNextSteps("command undo\n", trm::kDwgHost, document);
+    }
+}
+
+// How far a pipe's drawing, as the picture and a pick take it, lies from the start of its path:
+// the nearest end of a drawn stroke (its axis, or a cone's axis at a cone end, starts there).
+double DrawnFromStart(ITmIfaceEB98CA4F& pipe) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const TmDrawnItem& item : trm::DrawingOf(pipe)) {
+        if (item.kind == kDrawnLine)
+            nearest = std::min({nearest, item.points[0].distanceTo(pipe.origin), item.points[1].distanceTo(pipe.origin)});
+    }
+    return nearest;
+}
+
+// A 2D pipe keeps its path in its own coordinates, placed where the part lies, and its drawing
+// is made in the same coordinates: moved or copied within the plane, on either host kind, the
+// pipe was read at its new place but drawn (and picked) where it had been, while the check
+// passed; a node picked on the moved pipe then ended with nothing inserted and nothing said.
+// The pipe is drawn where its path lies, the check compares the drawing as shown with the path
+// where it lies, and a node is cut into the moved pipe; then undo, reopen, the other host kind.
+TEST_F(ExampleSession, AMovedOrCopied2dPipeIsDrawnPickedAndCutWhereItsPathLies) {
+    const struct {
+        const char* steps;
+        trm::HostIdentity host;
+        size_t nodes;
+        const char* next;  // played on the document saved, before the reopen
+    } cases[] = {
+        {"command move 5 1000,0,0\n", trm::kDwgHost, 1, "command move 5 0,100,0\ncommand undo\n"},
+        {"command copy 5 0,-300,0\n", trm::kDwgHost, 1, "command move 6 0,100,0\ncommand undo\n"},
+        {"command move 5 0,-300,0\n", trm::kInventorHost, 1, "command move 5 0,100,0\ncommand undo\n"},
+        {"command move 5 0,-300,0\ncommand inshnode\npick object 5 -320,-450,0\ndialog 100\n  click ok\nend\n"
+         "menu \"2ExtCone\"\nesc\nanswer 57714 no\n",
+         trm::kDwgHost, 2, "command move 1 0,40,0\ncommand undo\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const std::string document = "moveddrawn" + std::to_string(&c - cases) + ".trmdoc";
+        std::vector<double> off;
+        size_t nodes = 0;
+        const auto look = [&](ITmDocument& document) {
+            off.clear();
+            for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone"))
+                off.push_back(DrawnFromStart(*pipe));
+            nodes = PartsNamed(document, u"2ExtCone").size();
+        };
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document), trm::host::kExitOk) << m_err.str();
+        NewProcess();
+        EXPECT_EQ(PlayText(c.steps, c.host, document, look), trm::host::kExitOk) << m_err.str();
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        EXPECT_EQ(nodes, c.nodes);
+        for (const double each : off)
+            EXPECT_LT(each, 1e-6);
+        PlayNextSteps(c.next, c.host, document);
     }
 }
 

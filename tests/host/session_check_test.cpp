@@ -132,9 +132,9 @@ TEST_F(PipeCheckSession, EachPlantedPipeFaultIsNamedByItsInvariant) {
     ASSERT_EQ(Play("pipechains.trms", trm::kDwgHost, "pipechains.trmdoc",
                    [&](ITmDocument& document) {
                        ITmIfaceEB98CA4F* pipe = PartsNamed(document, u"Pipe with external cone").at(0);
-                       // A reopened pipe: its drawing is not kept in the file.
-                       const trmGeomEntArray drawing = pipe->ownGeometry;
-                       plant(document, [&] { pipe->ownGeometry.RemoveAll(); }, [&] { pipe->ownGeometry = drawing; });
+                       // A reopened pipe: its drawing is not kept in the file, and it shows its axis sketch.
+                       const trmGeomEntArray drawing = pipe->drawGeometry;
+                       plant(document, [&] { pipe->drawGeometry.RemoveAll(); }, [&] { pipe->drawGeometry = drawing; });
                        TmParamItem length;
                        ASSERT_TRUE(pipe->parameters.Find(u"rPipeLen", length));
                        const TmParamItem kept = length;
@@ -155,10 +155,7 @@ TEST_F(PipeCheckSession, EachPlantedPipeFaultIsNamedByItsInvariant) {
               trm::host::kExitOk)
         << m_err.str();
     ASSERT_EQ(planted.size(), 3u);
-    EXPECT_EQ(planted[0].rfind("object 2 (Pipe with external cone): its drawing is its path (drawn in 0 lines and arcs, "
-                               "its path in ",
-                               0),
-              0u)
+    EXPECT_EQ(planted[0].rfind("object 2 (Pipe with external cone): its drawing is its path (drawn in ", 0), 0u)
         << planted[0];
     EXPECT_EQ(planted[1].rfind("object 2 (Pipe with external cone): its rPipeLen is its path's length (rPipeLen ", 0), 0u)
         << planted[1];

@@ -131,24 +131,25 @@ ITmObject* ObjectById(const trmWorkID& id) {
     return document ? document->findObject(id) : nullptr;
 }
 
-// The line of a parametric part's drawing nearest the point, as a pick on the drawing finds it;
-// null when the part draws no line.
-const trmGeomEnt* NearestDrawnLine(const trmWorkID& id, const TmGePoint3d& point) {
+// The line of a parametric part's drawing nearest the point, where the part shows it, as a pick
+// on the drawing finds it; false when the part draws no line.
+bool NearestDrawnLine(const trmWorkID& id, const TmGePoint3d& point, trmGeomEnt& nearest) {
     TComQIPtr<ITmIfaceEB98CA4F> part(ObjectById(id));
     if (!part)
-        return nullptr;
-    const trmGeomEnt* nearest = nullptr;
-    double best = 0.0;
-    for (INT i = 0; i < part->drawGeometry.GetSize(); ++i) {
-        const trmGeomEnt& entity = part->drawGeometry.GetData()[i];
-        const TmGeLineSeg3d* line = entity.AsLineSeg();
+        return false;
+    const trmGeomEntArray drawing = trm::PlacedDrawing(*part);
+    double best = -1.0;
+    for (INT i = 0; i < drawing.GetSize(); ++i) {
+        const TmGeLineSeg3d* line = drawing.GetData()[i].AsLineSeg();
         if (!line)
             continue;
         const double distance = line->closestPointTo(point).distanceTo(point);
-        if (!nearest || distance < best)
-            nearest = &entity, best = distance;
+        if (best >= 0.0 && distance >= best)
+            continue;
+        nearest = drawing.GetData()[i];
+        best = distance;
     }
-    return nearest;
+    return best >= 0.0;
 }
 
 // The body of a part of a document; none for any other object.
@@ -558,6 +559,7 @@ private:
         const trmGeomEntArray* shown = item ? item->getGeometry(false) : nullptr;
         TmGePlane face;
         TmGeLineSeg3d edge;
+        trmGeomEnt drawnLine;
         if (const PipeGeometryItem* record = PickRecordOf(id)) {
             input.kind = record->kind;
             input.geometry = record->geometry;
@@ -571,12 +573,12 @@ private:
             input.kind = shown->GetData()[0].kind;
             input.geometry = shown->GetData()[0];
             input.secondId = trmWorkID();
-        } else if (const trmGeomEnt* line = NearestDrawnLine(id, point)) {
-            input.kind = line->kind;
-            input.geometry = *line;
+        } else if (NearestDrawnLine(id, point, drawnLine)) {
+            input.kind = drawnLine.kind;
+            input.geometry = drawnLine;
             input.secondId = trmWorkID();
             if (filter == kTrmGeomLineSeg)
-                input.vector1 = line->AsLineSeg()->direction();
+                input.vector1 = drawnLine.AsLineSeg()->direction();
         } else if (filter == kTrmGeomPlane && NearestBodyFace(id, point, face)) {
             input.kind = kTrmGeomPlane;
             input.geometry.Create(kTrmGeomPlane);

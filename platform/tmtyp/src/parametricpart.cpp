@@ -527,7 +527,7 @@ public:
         if (!graphics)
             return E_POINTER;
         if (drawGeometry.GetSize() > 0)
-            return trm::DrawGeometry(graphics, drawGeometry);
+            return trm::DrawGeometry(graphics, trm::PlacedDrawing(*this));
         return trm::detail::DrawPartSketch(*graphics, *this);
     }
 
@@ -586,6 +586,9 @@ public:
         xAxis.transformBy(matrix);
         yAxis.transformBy(matrix);
         placement = matrix * placement;
+        // The grips are points of the model, not of the part's own drawing.
+        for (INT i = 0; i < gripPoints.GetSize(); ++i)
+            gripPoints.ElementAt(i).transformBy(matrix);
         // The work planes are the part's connection ports in the model: they move with it.
         for (INT i = 0; i < parameters.items.GetSize(); ++i) {
             TmParamItem& item = parameters.items.ElementAt(i);
@@ -1095,6 +1098,15 @@ TmParamList TransformList(const TmGeMatrix3d& matrix) {
         list.Add(item);
     }
     return list;
+}
+
+trmGeomEntArray PlacedDrawing(const ITmIfaceEB98CA4F& part) {
+    trmGeomEntArray placed = part.drawGeometry;
+    if (part.placement == TmGeMatrix3d::kIdentity)
+        return placed;
+    for (INT i = 0; i < placed.GetSize(); ++i)
+        placed.ElementAt(i).TransformBy(part.placement);
+    return placed;
 }
 
 bool TransformOf(const TmParamList* list, TmGeMatrix3d& matrix) {

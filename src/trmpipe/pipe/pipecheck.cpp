@@ -7,6 +7,7 @@
 #include "pipedialogs.h"
 #include "pipetools.h"
 #include "pipevalues.h"
+#include "tmtyp/drawcontext.h"
 #include "tmtyp/invariants.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
@@ -104,55 +105,48 @@ void CheckFirstBend(const CManipulationTools& tools, TmInvariantReport& report) 
     }
 }
 
-// Lines and arcs, the pieces a pipe's drawing is made of, with their ends.
-bool PieceEnds(const trmGeomEnt& piece, TmGePoint3d& start, TmGePoint3d& end) {
-    if (const TmGeLineSeg3d* line = piece.AsLineSeg()) {
-        start = line->startPoint();
-        end = line->endPoint();
-        return true;
-    }
-    if (const TmGeCircArc3d* arc = piece.AsArc()) {
-        start = arc->startPoint();
-        end = arc->endPoint();
-        return true;
-    }
-    return false;
+// What the geometry shows, recorded as the drawing of the document records it.
+std::vector<TmDrawnItem> Recorded(const trmGeomEntArray& geometry) {
+    ITmGraphics* graphics = nullptr;
+    if (FAILED(trm::CreateRecordingGraphics(&graphics)))
+        return {};
+    trm::DrawGeometry(graphics, geometry);
+    std::vector<TmDrawnItem> drawn = graphics->drawn();
+    graphics->Release();
+    return drawn;
 }
 
-struct Piece {
-    TmGePoint3d start, end;
-};
-
-std::vector<Piece> Pieces(const trmGeomEntArray& drawing) {
-    std::vector<Piece> pieces;
-    for (INT i = 0; i < drawing.GetSize(); ++i) {
-        Piece piece;
-        if (PieceEnds(drawing.GetData()[i], piece.start, piece.end))
-            pieces.push_back(piece);
-    }
-    return pieces;
+bool SameItem(const TmDrawnItem& a, const TmDrawnItem& b) {
+    return a.kind == b.kind && a.points[0].distanceTo(b.points[0]) <= kSame &&
+           a.points[1].distanceTo(b.points[1]) <= kSame;
 }
 
 // Only a pipe the tools drew from its plan carries a drawing to judge (a tube a route import
 // placed has none), on either host kind; the flags say so after a reopen too, while the drawing
-// itself is not kept in the file.
+// itself is not kept in the file. What the part shows (as the picture and a pick take it) is
+// compared with its path's drawing made anew and placed where the path lies: a drawing left
+// behind by a move, or shown elsewhere than the path is read, is named.
 void CheckDrawing(ITmIfaceEB98CA4F& part, ITmIfaceEB98CA4F& copy, CManipulationTools& tools, TmInvariantReport& report) {
     if (!KeptInDrawingPlane(tools.m_Version) || (part.flags & kDrawingStored) != kDrawingStored ||
         FAILED(tools.BuildGraphics(0)))
         return;
-    const std::vector<Piece> drawn = Pieces(part.ownGeometry), path = Pieces(copy.ownGeometry);
+    trmGeomEntArray placed = copy.ownGeometry;
+    for (INT i = 0; i < placed.GetSize(); ++i)
+        placed.ElementAt(i).TransformBy(tools.m_ToModel);
+    const std::vector<TmDrawnItem> drawn = trm::DrawingOf(part), path = Recorded(placed);
     if (drawn.size() != path.size()) {
-        report.Broken("its drawing is its path", "drawn in " + std::to_string(drawn.size()) + " lines and arcs, its path in " +
+        report.Broken("its drawing is its path", "drawn in " + std::to_string(drawn.size()) + " strokes, its path in " +
                                                      std::to_string(path.size()));
         return;
     }
     for (std::size_t i = 0; i < drawn.size(); ++i) {
-        if (drawn[i].start.distanceTo(path[i].start) <= kSame && drawn[i].end.distanceTo(path[i].end) <= kSame)
+        if (SameItem(drawn[i], path[i]))
             continue;
-        report.Broken("its drawing is its path", "piece " + std::to_string(i + 1) + " drawn from " +
-                                                     InvariantPoint(drawn[i].start) + " to " + InvariantPoint(drawn[i].end) +
-                                                     ", its path draws it from " + InvariantPoint(path[i].start) + " to " +
-                                                     InvariantPoint(path[i].end));
+        report.Broken("its drawing is its path", "stroke " + std::to_string(i + 1) + " drawn at " +
+                                                     InvariantPoint(drawn[i].points[0]) + ", " +
+                                                     InvariantPoint(drawn[i].points[1]) + ", its path draws it at " +
+                                                     InvariantPoint(path[i].points[0]) + ", " +
+                                                     InvariantPoint(path[i].points[1]));
         return;
     }
 }

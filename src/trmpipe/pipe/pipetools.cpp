@@ -309,10 +309,13 @@ HRESULT CManipulationTools::CalcPlaneNormal() {
     return S_OK;
 }
 
+// An Inventor-type host keeps a path in the frame of the part's origin and axes; a plan path a
+// DWG-type host stored is kept in the part's placement (which also shows its drawing) on either
+// host kind: read in the origin's frame it lay elsewhere than where it is drawn.
 void CManipulationTools::InitCoordSystem() {
     if (!m_pObject)
         return;
-    if (IsInventorHost()) {
+    if (IsInventorHost() && !KeptInDrawingPlane(m_Version)) {
         const TmGePoint3d o = m_pObject->origin;
         const TmGeVector3d x = m_pObject->xAxis, y = m_pObject->yAxis, z = x.crossProduct(y);
         const TmGePoint3d origin;

@@ -25,8 +25,10 @@
 // that the part hears of their changes; a document read from a file makes them so again. The
 // part's properties are its parameters. Saving keeps everything but the display arrays: a load
 // (a reopen, an undo) drops those held and asks the behaviour ("Loaded") to draw the part again
-// from what was read. Transforming the part
-// moves its work planes (the plane parameters, its connection ports) with it; a part in a
+// from what was read. The drawing is kept in the part's own coordinates and shown through its
+// placement (PlacedDrawing). Transforming the part
+// moves its placement, its grip points and its work planes (the plane parameters, its connection
+// ports) with it; a part in a
 // document asks its behaviour first ("Transform", without a list), and a failure the behaviour
 // answers leaves the part where it is and is the transform's answer. A copy the host made
 // asks its behaviour ("Copied") once it is in the document. Every event,
@@ -181,6 +183,10 @@ void TellPartRead(ITmIfaceEB98CA4F& part);
 bool ParsePartScript(LPCWSTR script, TmParamList& parameters, TrmStringW& behaviour);
 // The size-table row of the element `key` that the parameters fit, or -1.
 INT FindParameterRow(double key, const TmParamList& parameters);
+// The drawing the part's behaviour made, where the part lies: the behaviour draws in the part's
+// own coordinates, which its placement takes into the model, as a host shows a block. The
+// part's Draw and a pick on its drawing both take it from here.
+trmGeomEntArray PlacedDrawing(const ITmIfaceEB98CA4F& part);
 
 }  // namespace trm
 
