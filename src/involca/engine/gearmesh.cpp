@@ -56,6 +56,7 @@ UINT Words(UINT pairWords, GearMeshDoor door) {
 
 constexpr int kOuter = 0, kInner = 1;
 
+// Whether both wheels' equivalent gears came out of numbers at one end of the ring.
 bool FiniteEnd(const BevelMesh& mesh, int end) {
     for (int i = 0; i < 2; ++i) {
         if (!std::isfinite(mesh.tip[i][end]) || !std::isfinite(mesh.lowerPoint[i][end]))
@@ -128,10 +129,8 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
     const BevelMesh mesh = BevelMeshValues(g);
     // Teeth whose equivalent gears came out of no number at the outer end (no teeth, no module)
     // are the results check's to refuse, not this rule's.
-    for (int i = 0; i < 2; ++i) {
-        if (!std::isfinite(mesh.tip[i][kOuter]) || !std::isfinite(mesh.lowerPoint[i][kOuter]))
-            return {};
-    }
+    if (!FiniteEnd(mesh, kOuter))
+        return {};
     if (const GearMeshFault fault = EndFault(mesh, kOuter, straight); fault.kind != Kind::None)
         return fault;
     // The width alone sets where the inner end lies: a ring reaching the cone apex, or one whose

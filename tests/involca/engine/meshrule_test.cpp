@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/bevelgeargeom.h"
 #include "engine/bevelgeomchains.h"
@@ -333,13 +334,24 @@ TEST_F(MeshRule, BevelPairsAreJudgedByHeightTipAndTotalContactRatio) {
 // apex, is refused naming its width, straight or circular, in Russian too; a ring edited
 // narrower passes.
 TEST_F(MeshRule, AWideRingIsJudgedAtBothEndsAndRefusedNamingItsWidth) {
-    for (double b : {10.2, 11.5, 12.1}) {
-        ITmGearCalculator* bevel = Bevel(6, 6, 3, b, 0, 0);
-        const HRESULT status = bevel->Calculate(0);
-        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << b;
-        EXPECT_NE(Refusal(bevel, status).find("the teeth of the gear cut into the roots of the pinion"), std::string::npos)
-            << b << ": " << Refusal(bevel, status);
-    }
+    // Pairs whose outer end interferes, on rings up to and past where the inner end's tips fall
+    // inside their base circles: the same verdict at every width.
+    const struct {
+        double z1, z2, m, x;
+        std::vector<double> widths;
+        const char* named;
+    } interfering[] = {
+        {6, 6, 3, 0, {10.2, 11.5, 12.1}, "the teeth of the gear cut into the roots of the pinion"},
+        {10, 30, 4, -0.5, {30, 50.8, 60}, "the teeth of the gear cut into the roots of the pinion"},
+        {12, 13, 5, 0.9, {20, 34.2, 45}, "the teeth of the pinion cut into the roots of the gear"},
+    };
+    for (const auto& p : interfering)
+        for (double b : p.widths) {
+            ITmGearCalculator* bevel = Bevel(p.z1, p.z2, p.m, b, p.x, 0);
+            const HRESULT status = bevel->Calculate(0);
+            ASSERT_EQ(status, TRM_E_CANNOT_MESH) << p.z1 << "/" << p.z2 << " b " << b;
+            EXPECT_NE(Refusal(bevel, status).find(p.named), std::string::npos) << b << ": " << Refusal(bevel, status);
+        }
     const struct {
         const char* what;
         double z1, z2, m, b, x;
