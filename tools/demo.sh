@@ -491,6 +491,13 @@ describe_output() {
         gearcutterheadgrid.trmdoc) what="a bevel gear part whose cutter head of 38 mm was refused in the grid naming the least, 39,7 mm, and taken at that" ;;
         gearcutterhead_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearpartlink.trmdoc) what="a slow spur design and a spur gear part taken from it and linked to it, edited through the part in a Russian session" ;;
+        gearwidering.trmdoc) what="a straight bevel pair whose outer end interferes on any ring, and one on a ring of 95% of its cone refused naming the width, then taken on 25 mm" ;;
+        gearwidering_ru.trmdoc) what="a circular bevel pair on a ring wider than its mean cone distance refused naming the width in Russian, then taken" ;;
+        gearcontactadvice.trmdoc) what="a spiral bevel pair of shifts below 0 refused for its contact ratio, advised shifts nearer 0, taken unshifted" ;;
+        gearcontactadvice_ru.trmdoc) what="straight stub bevel teeth shifted by -0,5 refused in Russian for a contact ratio of 0,498, taken unshifted" ;;
+        gearpartquote.trmdoc) what="a bevel gear part whose refused grid values were quoted as typed, in Russian and on the Inventor-type host" ;;
+        setscase_a.trmdoc) what="a spur analysis whose set \"Shared\" replaced another session's \"shared\"" ;;
+        setscase_b.trmdoc) what="a spur analysis that saved a set \"shared\" while another session's results were open" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -1244,6 +1251,21 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "a slow spur drive designed and a new spur gear part taking its pinion: OK links the part to the design"
     demo_step inventor gearpartlink.trmdoc gearpartlinkreopen_ru.trms \
         "the same document opened again in a Russian session on the Inventor-type host: the part's dialog opens on its design, whose ratio changed through the wizard the part follows: 9 teeth beside 23" --lang ru
+    # A bevel ring is judged at both ends, and one too wide for its cone is refused naming its width.
+    demo_step dwg gearwidering.trmdoc gearwidering.trms \
+        "straight bevel teeth 6/6 whose gear cuts the pinion's roots at the outer end, refused on rings of 10,2 and 11,5 mm alike; 20/40 on a ring of 85 mm, 95% of its cone distance, refused naming the width, taken on 25 mm"
+    demo_step inventor gearwidering_ru.trmdoc gearwidering_ru.trms \
+        "circular bevel teeth 12/40 on a ring of 130 mm, whose inner end leaves no spiral, refused naming the width in a Russian session on the Inventor-type host; taken on 23 mm" --lang ru
+    # A contact ratio under 1 for shifts below 0 is advised shifts nearer 0.
+    demo_step dwg gearcontactadvice.trmdoc gearcontactadvice.trms \
+        "spiral bevel teeth 9/19 at 45 degrees shifted by -0.34 and -0.32: refused for the contact ratio, advised shifts nearer 0; taken unshifted"
+    demo_step inventor gearcontactadvice_ru.trmdoc gearcontactadvice_ru.trms \
+        "straight stub bevel teeth 14/15 shifted by -0,5: the contact ratio 0,498 said with a comma, shifts nearer 0 advised; taken unshifted" --lang ru
+    # A value refused in the property grid is quoted as typed, in Russian and on the other host.
+    demo_typed dwg gearpartquote.trmdoc gearpartquote_ru.txt \
+        "a bevel gear part refusing \"4,0\" teeth, \"45,50\" degrees, a shift of \"1e3\" and the form \"2,0000000001\", each quoted as typed in Russian" --lang ru
+    demo_typed inventor gearpartquote.trmdoc gearpartquotereopen.txt \
+        "the same document opened on the Inventor-type host in English: \"4.0\" teeth and a width of \"-0.50\" quoted as typed, 25 teeth taken"
     # Two sessions at once on one settings folder, each adding a steel: both steels are stored.
     mkdir -p "$dir/everyone"
     demo_together sharedsteel_a.trmdoc sharedsteel_a.trms sharedsteel_b.trmdoc sharedsteel_b.trms "$dir/shared" \
@@ -1266,6 +1288,15 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
             exit 1
         fi
     done
+    # Two sessions saving sets whose names differ in capitals alone: one set, the last stored.
+    mkdir -p "$dir/setscase"
+    demo_meanwhile setscase_a.trmdoc setscase_a.txt build/demo/gear_sets_case_open.png \
+        setscase_b.trmdoc setscase_b.trms "$dir/setscase" \
+        "spur results held open while another session saves a set \"shared\", then a set \"Shared\" saved: one name, so it replaces the other's, said in words"
+    if grep -q -F '"shared;' "$dir/setscase/settings.trm" || ! grep -q -F '"Shared;' "$dir/setscase/settings.trm"; then
+        echo "demo: the shared settings file should hold the set \"Shared\" alone" >&2
+        exit 1
+    fi
     # A copy of that database made read-only (mode 444) in a settings folder of its own.
     mkdir -p "$dir/readonlydb"
     cp "$dir/shared/platform.db" "$dir/readonlydb/platform.db"

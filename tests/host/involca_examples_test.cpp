@@ -575,7 +575,11 @@ TEST_F(GearExample, PairsAreJudgedByOneMeshRuleInEitherLanguage) {
                  {"gearspiral.trms", trm::kDwgHost, trm::host::Language::English},
                  {"gearspiral_ru.trms", trm::kInventorHost, trm::host::Language::Russian},
                  {"gearadvice.trms", trm::kDwgHost, trm::host::Language::English},
-                 {"gearadvice_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+                 {"gearadvice_ru.trms", trm::kInventorHost, trm::host::Language::Russian},
+                 {"gearwidering.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearwidering_ru.trms", trm::kInventorHost, trm::host::Language::Russian},
+                 {"gearcontactadvice.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearcontactadvice_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
     for (const auto& play : plays) {
         NewProcess();
         std::filesystem::remove(TempDir() + "/pairs.trmdoc");
@@ -750,6 +754,44 @@ TEST_F(GearExample, AFormCodeOfNoFormIsRefusedInTheGrid) {
         });
         EXPECT_EQ(exit, trm::host::kExitFailed) << play.typed << "\n" << m_err.str();
         EXPECT_EQ(form, 2) << play.typed;
+    }
+    m_language = trm::host::Language::English;
+}
+
+// A gear part's value refused in the property grid was quoted as the number read from it ("4"
+// for "4,0", "1000" for "1e3"): the grid hands the part the text typed, and the refusal quotes
+// it as the part's dialog does. Typed in a Russian session on the DWG-type host, then in the
+// document opened again in English on the Inventor-type host; the part keeps its values, takes
+// 25 teeth, and holds 35 degrees from the first session.
+TEST_F(GearExample, AValueRefusedInTheGridIsQuotedAsTyped) {
+    const struct {
+        const char* typed;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        std::vector<std::string> quoted;
+        double teeth;
+    } plays[] = {{"gearpartquote_ru.txt", trm::kDwgHost, trm::host::Language::Russian,
+                  {"\"4,0\"", "\"45,50\"", "\"1e3\"", "\"2,0000000001\""}, 20},
+                 {"gearpartquotereopen.txt", trm::kInventorHost, trm::host::Language::English,
+                  {"\"4.0\"", "\"-0.50\""}, 25}};
+    std::filesystem::remove(TempDir() + "/partquote.trmdoc");
+    for (const auto& play : plays) {
+        NewProcess();
+        m_language = play.language;
+        double teeth = 0, beta = 0;
+        const int exit = PlayTyped(play.typed, play.host, "partquote.trmdoc", [&](ITmDocument& document) {
+            const auto bevel = PartsNamed(document, u"Bevel gear");
+            ASSERT_EQ(bevel.size(), 1u);
+            teeth = Number(*bevel[0], u"z");
+            beta = Number(*bevel[0], u"beta");
+        });
+        EXPECT_EQ(exit, trm::host::kExitFailed) << play.typed << "\n" << m_err.str();
+        const Strings boxes = trm::EventsOf("msgbox");
+        ASSERT_EQ(boxes.size(), play.quoted.size()) << play.typed << "\n" << m_err.str();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_NE(boxes[i].find(play.quoted[i]), std::string::npos) << boxes[i];
+        EXPECT_EQ(teeth, play.teeth) << play.typed;
+        EXPECT_EQ(beta, 35) << play.typed;
     }
     m_language = trm::host::Language::English;
 }

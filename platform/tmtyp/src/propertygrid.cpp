@@ -155,6 +155,24 @@ namespace trm {
 
 namespace {
 
+// The property the grid is setting and the text typed for it, while the object hears it.
+struct TypedProperty {
+    const std::u16string* name = nullptr;
+    const std::u16string* typed = nullptr;
+};
+TypedProperty gTyped;
+
+class TypingProperty {
+public:
+    TypingProperty(const std::u16string& name, const std::u16string& typed) : m_before(gTyped) { gTyped = {&name, &typed}; }
+    ~TypingProperty() { gTyped = m_before; }
+    TypingProperty(const TypingProperty&) = delete;
+    TypingProperty& operator=(const TypingProperty&) = delete;
+
+private:
+    TypedProperty m_before;
+};
+
 // A number as typed, blanks at both ends aside and a decimal comma read as a point.
 std::optional<double> TypedNumber(const std::u16string& typed) {
     std::string text = ToUtf8(typed);
@@ -248,6 +266,12 @@ std::string TypeWords(const TRMVariant& current) {
     }
 }
 
+LPCWSTR TypedPropertyText(LPCWSTR name) {
+    if (!gTyped.name || !name || *gTyped.name != name)
+        return nullptr;
+    return gTyped.typed->c_str();
+}
+
 std::string ObjectName(ITmObject* object) {
     if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(object); part && !part->name.IsEmpty())
         return ToUtf8(part->name.GetString());
@@ -293,7 +317,11 @@ HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16s
                         quoted + " — не значение " + named + ", оно принимает " + TypeWords(current) + "; остаётся " + held);
         return DISP_E_TYPEMISMATCH;
     }
-    const HRESULT status = entity->SetProperty(name.c_str(), *value);
+    HRESULT status = S_OK;
+    {
+        const TypingProperty typing(name, typed);
+        status = entity->SetProperty(name.c_str(), *value);
+    }
     // A name the object neither reads nor takes is mistyped, not a value refused.
     if (FAILED(status) && !known) {
         const std::string quoted = "\"" + Shortened(ToUtf8(name)) + "\"";

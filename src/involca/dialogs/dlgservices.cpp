@@ -513,8 +513,8 @@ bool CheckTorqueItem(CDialog& dialog, int id, UINT nameId) {
     if (torque >= kLeastTorque && torque <= kMostTorque)
         return true;
     const UINT textId = nameId ? IDS_TORQUE_NAMED : IDS_TORQUE_NOT_POSITIVE;
-    const TrmStringW least = FormatDouble(kLeastTorque);
-    const TrmStringW most = FormatDouble(kMostTorque);
+    const TrmStringW least = FormatNumberInWords(kLeastTorque);
+    const TrmStringW most = FormatNumberInWords(kMostTorque);
     TrmStringW message;
     if (nameId)
         message.Format(LoadResourceText(textId), LoadResourceText(nameId).GetString(), text.GetString(),
@@ -539,7 +539,7 @@ bool CheckPositiveItem(CDialog& dialog, int id, UINT nameId, double most, double
     const UINT textId = value > 0 ? IDS_ABOVE_MOST : IDS_NOT_POSITIVE;
     TrmStringW message;
     message.Format(LoadResourceText(textId), LoadResourceText(nameId).GetString(), text.GetString(),
-                   FormatDouble(most).GetString());
+                   FormatNumberInWords(most).GetString());
     GearMessageBoxText(&dialog, message, MB_OK | MB_ICONERROR, textId);
     FocusRefusedItem(dialog, id);
     return false;

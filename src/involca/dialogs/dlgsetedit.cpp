@@ -252,6 +252,15 @@ void CdlgSetEdit::OnSize(UINT type, int cx, int cy) {
     m_left.SetColumnWidth(0, client.Width() - 20);
 }
 
+// Whether another set than the one edited has the name, capitals aside.
+bool CdlgSetEdit::NameTaken(const TrmStringW& name) const {
+    for (const ParamSet& set : m_sets) {
+        if (set.name.Compare(m_name) != 1 && SameSetName(set.name, name))
+            return true;
+    }
+    return false;
+}
+
 // A name the stored form would cut or lose is refused as well as one that is taken.
 void CdlgSetEdit::OnOK() {
     const TrmStringW name = DialogItemText(*this, IDC_SE_NAME);
@@ -259,8 +268,7 @@ void CdlgSetEdit::OnOK() {
         GearMessageBox(this, IDS_BAD_SET_NAME, MB_OK | MB_ICONERROR);
         return;
     }
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SE_SOURCE));
-    if (combo->FindStringExact(-1, name) != CB_ERR) {
+    if (NameTaken(name)) {
         GearMessageBox(this, IDS_SET_NAME_EXISTS, MB_OK | MB_ICONERROR);
         return;
     }

@@ -52,6 +52,7 @@ private:
     void AddRows(bool selectedOnly);
     void MoveSelected(int step);
     bool InWorkingList(INT id) const;
+    bool NameTaken(const TrmStringW& name) const;
     void SaveLayout();
 
     const std::vector<ParamSet>& m_sets;

@@ -8,6 +8,7 @@
 #include "tmtyp/settings.h"
 #include "trmtypes.h"
 #include "win/com.h"
+#include "win/strings.h"
 
 namespace {
 
@@ -69,11 +70,15 @@ bool IsStorableSetName(LPCWSTR name) {
     return !text.empty() && text.find(u';') == std::u16string_view::npos;
 }
 
+bool SameSetName(LPCWSTR a, LPCWSTR b) {
+    return lstrcmpiW(a ? a : u"", b ? b : u"") == 0;
+}
+
 namespace {
 
 const ParamSet* Named(const std::vector<ParamSet>& sets, size_t first, const TrmStringW& name) {
     for (size_t i = first; i < sets.size(); ++i) {
-        if (sets[i].name == name)
+        if (SameSetName(sets[i].name, name))
             return &sets[i];
     }
     return nullptr;

@@ -20,13 +20,16 @@ TrmStringW ParamSetText(const ParamSet& set);
 ParamSet ParseParamSet(const TrmStringW& text);
 // A name the stored form keeps whole: not empty and without ";".
 bool IsStorableSetName(LPCWSTR name);
+// Whether two names name one set: capitals aside, as a person reads them ("Shared", "shared").
+// The set editor refuses a name taken so, and the store keeps one set of each such name.
+bool SameSetName(LPCWSTR a, LPCWSTR b);
 
 // Appends the stored sets of the class in the order they were written, one of each name (the
-// one stored last), and gives the active set's name (empty when none is stored). Without a
+// one stored last, SameSetName), and gives the active set's name (empty when none is stored). Without a
 // store or key nothing is read.
 void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& active);
 // Writes the change from `read` (the class's sets as this session read them) to sets[first..]
-// over the sets stored now, one set of each name: a set this session added, changed or deleted
+// over the sets stored now, one set of each name (SameSetName): a set this session added, changed or deleted
 // is as this session has it, one it kept as read stays as stored now (another session's change
 // or deletion of it stands), and sets another session stored under new names stay after this
 // session's. Stores `active` as the active set when given. Answers the names of the sets whose

@@ -67,6 +67,31 @@ double LeastHeadAt(double r, double mean, double sine) {
     return 0;
 }
 
+constexpr int kOuter = 0, kInner = 1;
+
+// Whether both wheels' equivalent gears came out of numbers at one end of the ring.
+bool FiniteEnd(const BevelMesh& mesh, int end) {
+    for (int i = 0; i < 2; ++i) {
+        if (!std::isfinite(mesh.tip[i][end]) || !std::isfinite(mesh.lowerPoint[i][end]))
+            return false;
+    }
+    return true;
+}
+
+// A tooth pointed on its tip, or a tip cutting into the mate's root, at one end of the ring.
+GearMeshFault EndFault(const BevelMesh& mesh, int end, bool straight) {
+    for (int i = 0; i < 2; ++i) {
+        const double tip = mesh.tip[i][end];
+        if (Below(tip, 0) || tip == 0)
+            return {end == kOuter ? Kind::PointedOuterEnd : Kind::PointedInnerEnd, i, tip, 0, !straight};
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (Below(mesh.lowerPoint[i][end], 0))
+            return {Kind::Interference, i, mesh.lowerPoint[i][end]};
+    }
+    return {};
+}
+
 }  // namespace
 
 double LeastCutterHead(double mean, double outer, double inner, double spiral) {
@@ -82,8 +107,8 @@ double ShownLeastCutterHead(double least) {
 
 TrmStringW CutterHeadTooSmallText(double head, double least) {
     TrmStringW text;
-    text.Format(LoadResourceText(IDS_CUTTER_TOO_SMALL), FormatDouble(head).GetString(),
-                FormatDouble(ShownLeastCutterHead(least)).GetString());
+    text.Format(LoadResourceText(IDS_CUTTER_TOO_SMALL), FormatNumberInWords(head).GetString(),
+                FormatNumberInWords(ShownLeastCutterHead(least)).GetString());
     return text;
 }
 
@@ -135,7 +160,7 @@ GearMeshFault FirstBevelFault(const BevelGeomValues& g) {
     if (!straight) {
         const double least = HeadForCone(g);
         if (Below(g[kGeoD0], least))
-            return {Kind::SmallCutterHead, 0, g[kGeoD0], true, least};
+            return {Kind::SmallCutterHead, 0, g[kGeoD0], 0, true, least};
     }
     // The outer addendum and dedendum of the pinion and the gear.
     constexpr INT kHeights[][2] = {{17, 19}, {18, 20}};
@@ -149,26 +174,19 @@ GearMeshFault FirstBevelFault(const BevelGeomValues& g) {
     }
     // Straight and circular teeth are judged alike, on their equivalent spur gears.
     const BevelMesh mesh = BevelMeshValues(g);
-    // Teeth whose equivalent gears came out of no number (no teeth, no module) are the results
-    // check's to refuse, not this rule's.
-    for (const auto& ends : mesh.tip) {
-        if (!std::isfinite(ends[0]) || !std::isfinite(ends[1]))
-            return {};
-    }
-    constexpr Kind kEnds[] = {Kind::PointedOuterEnd, Kind::PointedInnerEnd};
-    for (int i = 0; i < 2; ++i) {
-        for (int end = 0; end < 2; ++end) {
-            const double tip = mesh.tip[i][end];
-            if (Below(tip, 0) || tip == 0)
-                return {kEnds[end], i, tip, !straight};
-        }
-    }
-    for (int i = 0; i < 2; ++i) {
-        for (const double rho : mesh.lowerPoint[i]) {
-            if (Below(rho, 0))
-                return {Kind::Interference, i, rho};
-        }
-    }
+    // Teeth whose equivalent gears came out of no number at the outer end (no teeth, no module)
+    // are the results check's to refuse, not this rule's.
+    if (!FiniteEnd(mesh, kOuter))
+        return {};
+    if (const GearMeshFault fault = EndFault(mesh, kOuter, straight); fault.kind != Kind::None)
+        return fault;
+    // The width alone sets where the inner end lies: a ring reaching the cone apex, or one whose
+    // inner end leaves a tip inside its base circle (no involute there, so no number either),
+    // is too wide, whatever else the pair has.
+    if (!(g[kGeoB] < g[2]) || !FiniteEnd(mesh, kInner))
+        return {Kind::RingWidth, 0, g[kGeoB], g[2], !straight};
+    if (const GearMeshFault fault = EndFault(mesh, kInner, straight); fault.kind != Kind::None)
+        return fault;
     if (Below(mesh.contactRatio, 1))
         return {Kind::ContactRatio, 0, mesh.contactRatio};
     return {};
@@ -213,18 +231,18 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
     const double least = LeastCutterHeadOf(g);
     if (!(g[kGeoD0] < least))
         return fault;
-    return {Kind::SmallCutterHead, 0, g[kGeoD0], true, least};
+    return {Kind::SmallCutterHead, 0, g[kGeoD0], 0, true, least};
 }
 
 TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
     const TrmStringW gear = LoadResourceText(fault.gear == 0 ? IDS_WHEEL_PINION : IDS_WHEEL_GEAR);
-    const TrmStringW value = FormatDouble(fault.value);
+    const TrmStringW value = FormatNumberInWords(fault.value);
     TrmStringW text;
     switch (fault.kind) {
     case Kind::FlatHelix: text.Format(LoadResourceText(IDS_MESH_FLAT_HELIX), value.GetString()); break;
     case Kind::FewTeeth:
         text.Format(LoadResourceText(Words(IDS_MESH_FEW_TEETH, door)), gear.GetString(), value.GetString(),
-                    FormatDouble(kLeastSpurTeeth).GetString());
+                    FormatNumberInWords(kLeastSpurTeeth).GetString());
         break;
     case Kind::PointedTip: text.Format(LoadResourceText(Words(IDS_MESH_POINTED_TIP, door)), gear.GetString(), value.GetString()); break;
     case Kind::PointedOuterEnd:
@@ -251,6 +269,9 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
         text.Format(LoadResourceText(Words(IDS_MESH_INTERFERENCE, door)), mate.GetString(), gear.GetString(), value.GetString());
         break;
     }
+    case Kind::RingWidth:
+        text.Format(LoadResourceText(IDS_MESH_RING_WIDTH), value.GetString(), FormatNumberInWords(fault.bound).GetString());
+        break;
     case Kind::OneToothNormal:
         text.Format(LoadResourceText(Words(IDS_MESH_ONE_TOOTH_NORMAL, door)), gear.GetString(), value.GetString());
         break;

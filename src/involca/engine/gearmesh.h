@@ -20,6 +20,7 @@ enum class GearMeshFaultKind {
     NoDedendum,       // ... nor below it
     ContactRatio,
     Interference,
+    RingWidth,  // a bevel ring too wide for its outer cone distance: no flank left at its inner end
     OneToothNormal,
     SmallCutterHead  // circular bevel teeth: a cutter head too small for the cone (value: its d0)
 };
@@ -28,6 +29,7 @@ struct GearMeshFault {
     GearMeshFaultKind kind = GearMeshFaultKind::None;
     int gear = 0;  // 0 the pinion, 1 the gear; for interference the wheel whose roots are cut
     double value = 0;
+    double bound = 0;  // for a ring width, the outer cone distance it must stay within
     bool cutterHead = false;  // circular bevel teeth, whose cutter head and spiral angle shape them
     double least = 0;         // the least cutter head the pair takes (SmallCutterHead)
 };
@@ -63,10 +65,11 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check);
 struct BevelGeomValues;
 
 // The first fault of a bevel pair, straight or circular: no height of a tooth above or below
-// its pitch cone, a tooth pointed on its tip at the outer or inner end, a tip that cuts into the
-// mate's root (judged on the equivalent spur gears at either end, as spur pairs are), or a
-// contact ratio under 1 (for circular teeth the face and the overlap along it together). A
-// circular pair whose teeth want a larger cutter head is refused naming the least it takes.
+// its pitch cone, a tooth pointed on its tip or a tip that cuts into the mate's root (judged on
+// the equivalent spur gears at the outer end, then at the inner end, as spur pairs are), a ring
+// so wide that its inner end reaches the cone apex or leaves the teeth no involute flank, or a
+// contact ratio under 1 (for circular teeth the face and the overlap along it together).
+// A circular pair whose teeth want a larger cutter head is refused naming the least it takes.
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g);
 
 // The largest cutter head a pair is cut with, in mm.

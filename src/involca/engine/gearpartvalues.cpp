@@ -12,6 +12,7 @@
 #include "resource.h"
 #include "tmtyp/context.h"
 #include "tmtyp/parametricpart.h"
+#include "tmtyp/propertygrid.h"
 
 namespace {
 
@@ -182,8 +183,8 @@ bool IsInBounds(double value, const NumberBounds& bounds) {
 TrmStringW OutOfBoundsText(LPCWSTR name, LPCWSTR text, const NumberBounds& bounds, UINT& textId) {
     textId = bounds.whole ? IDS_WHOLE_OUT_OF_BOUNDS : IDS_OUT_OF_BOUNDS;
     TrmStringW message;
-    message.Format(LoadResourceText(textId), name ? name : u"", text ? text : u"", FormatDouble(bounds.low).GetString(),
-                   FormatDouble(bounds.high).GetString());
+    message.Format(LoadResourceText(textId), name ? name : u"", text ? text : u"", FormatNumberInWords(bounds.low).GetString(),
+                   FormatNumberInWords(bounds.high).GetString());
     return message;
 }
 
@@ -206,8 +207,8 @@ bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed
         return false;
     if (part.kind == Kind::Size && !(value > 0)) {
         textId = IDS_NO_GEAR_SIZE;
-        text.Format(LoadResourceText(textId), typed ? typed : u"", FormatDouble(kTeethBounds.low).GetString(),
-                    FormatDouble(kTeethBounds.high).GetString());
+        text.Format(LoadResourceText(textId), typed ? typed : u"", FormatNumberInWords(kTeethBounds.low).GetString(),
+                    FormatNumberInWords(kTeethBounds.high).GetString());
         return true;
     }
     if (IsInBounds(value, part.bounds))
@@ -275,18 +276,28 @@ TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UIN
 }
 
 TrmStringW StoredFaultText(const GearPartValueFault& fault) {
+    const TrmStringW number = FormatNumberInWords(fault.number);
     TrmStringW one;
-    if (fault.value->kind == Kind::Form && !IsAxialFormCode(fault.number))
-        one.Format(LoadResourceText(IDS_STORED_FORM_NO_CODE), FormatDouble(fault.number).GetString());
-    else if (fault.value->kind == Kind::Form)
+    if (fault.value->kind == Kind::Form && !IsAxialFormCode(fault.number)) {
+        one.Format(LoadResourceText(IDS_STORED_FORM_NO_CODE), number.GetString());
+        return one;
+    }
+    if (fault.value->kind == Kind::Form) {
         one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
-    else if (fault.leastHead > 0)
-        one.Format(LoadResourceText(IDS_STORED_CUTTER_TOO_SMALL), FormatDouble(fault.number).GetString(),
-                   FormatDouble(ShownLeastCutterHead(fault.leastHead)).GetString());
-    else
-        one.Format(LoadResourceText(IDS_STORED_OUT_OF_RANGE), fault.value->parameter,
-                   FormatDouble(fault.number).GetString(), FormatDouble(fault.value->bounds.low).GetString(),
-                   FormatDouble(fault.value->bounds.high).GetString());
+        return one;
+    }
+    if (fault.leastHead > 0) {
+        one.Format(LoadResourceText(IDS_STORED_CUTTER_TOO_SMALL), number.GetString(),
+                   FormatNumberInWords(ShownLeastCutterHead(fault.leastHead)).GetString());
+        return one;
+    }
+    // A fraction within the range of a whole count is wrong for being no whole number, not for
+    // where it lies.
+    const NumberBounds& bounds = fault.value->bounds;
+    const bool fraction = bounds.whole && fault.number >= bounds.low && fault.number <= bounds.high;
+    one.Format(LoadResourceText(fraction ? IDS_STORED_NOT_WHOLE : IDS_STORED_OUT_OF_RANGE), fault.value->parameter,
+               number.GetString(), FormatNumberInWords(bounds.low).GetString(),
+               FormatNumberInWords(bounds.high).GetString());
     return one;
 }
 
@@ -324,7 +335,7 @@ HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
     if (!refused)
         return S_FALSE;
     UINT textId = 0;
-    Tell(GearPartFaultText(*refused, nullptr, textId));
+    Tell(GearPartFaultText(*refused, trm::TypedPropertyText(refused->value->parameter), textId));
     return E_INVALIDARG;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tmtyp/context.h"
+#include "win/resource.h"
 #include "tmtyp/objmanager.h"
 #include "trmgeometry.h"
 #include "trmtypes.h"
@@ -99,6 +100,13 @@ TrmStringW& FormatDouble(TrmStringW& text, double value) {
 TrmStringW FormatDouble(double value) {
     TrmStringW text;
     return FormatDouble(text, value);
+}
+
+TrmStringW FormatNumberInWords(double value) {
+    TrmStringW text = FormatDouble(value);
+    if (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN)
+        text.Replace(u".", u",");
+    return text;
 }
 
 TrmStringW FormatDoubleExact(double value) {

@@ -574,7 +574,7 @@ HRESULT CTmSpurGearCalc::CheckParamChange(INT id, const TRMVariant& value, const
 bool CTmSpurGearCalc::GetErrorText(TrmStringW& text, HRESULT status) {
     const double wanted = m_values[40];
     if (status == TRM_E_NO_HELIX_ANGLE && wanted > 0 && wanted < NearestStandardModule(0)) {
-        text.Format(LoadResourceText(IDS_LOAD_TOO_SMALL), FormatDouble(m_values[45]).GetString());
+        text.Format(LoadResourceText(IDS_LOAD_TOO_SMALL), FormatNumberInWords(m_values[45]).GetString());
         return true;
     }
     if (status == TRM_E_CANNOT_MESH) {

@@ -17,6 +17,7 @@
 #include "tmtyp/context.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parttransform.h"
+#include "tmtyp/propertygrid.h"
 
 namespace {
 
@@ -94,6 +95,13 @@ TrmStringW Number(double value) {
     return text;
 }
 
+// The proposed value as the person typed it in the property grid, else as the number it holds.
+TrmStringW Quoted(const TmParamItem& item) {
+    if (LPCWSTR typed = trm::TypedPropertyText(item.name))
+        return TrmStringW(typed);
+    return Number(item.number);
+}
+
 // The pipe's value of the name once the proposed values are in.
 std::optional<double> Proposed(const ITmIfaceEB98CA4F& part, const TmParamList& proposed, LPCWSTR name) {
     TmParamItem item;
@@ -107,7 +115,7 @@ HRESULT Refuse(const ITmIfaceEB98CA4F& part, const TmParamItem& item, const TrmS
     TmParamItem kept;
     part.parameters.Find(item.name, kept);
     TrmStringW message;
-    message.Format(ResString(IDS_PIPE_VALUE_REFUSED), item.name.GetString(), Number(item.number).GetString(),
+    message.Format(ResString(IDS_PIPE_VALUE_REFUSED), item.name.GetString(), Quoted(item).GetString(),
                    reason.GetString(), Number(kept.number).GetString());
     gpTmContext->showMessage(message, MB_ICONWARNING);
     return E_INVALIDARG;
@@ -224,7 +232,7 @@ HRESULT RefuseFittingSize(const ITmIfaceEB98CA4F& part, const TmParamItem& item)
     TrmStringW reason, message;
     reason.Format(ResString(IDS_FITTING_SIZE_RANGE), Number(kLargestPipeSize).GetString());
     message.Format(ResString(IDS_FITTING_VALUE_REFUSED), kind.text.GetString(), item.name.GetString(),
-                   Number(item.number).GetString(), reason.GetString(), Number(kept.number).GetString());
+                   Quoted(item).GetString(), reason.GetString(), Number(kept.number).GetString());
     gpTmContext->showMessage(message, MB_ICONWARNING);
     return E_INVALIDARG;
 }

@@ -393,6 +393,35 @@ TEST_F(GearsResult, ASetChangedByTwoSessionsIsKeptOnceAsStoredLast) {
     EXPECT_EQ(after[1].ids, (std::vector<INT>{kZ1}));
 }
 
+// One set of a name, capitals aside, as the set editor judges names: another session stores
+// "shared" while this one adds "Shared"; this one stores last, so its set replaces the other's,
+// said as for a set of the very name, and a later session reads "Shared" alone. Its editor then
+// refuses "SHARED" beside it.
+TEST_F(GearsResult, SetNamesDifferingInCapitalsAreOneSetAcrossSessions) {
+    PlayDialog(IDD_GEARS_RESULT, {
+        [this](HWND) { Store({MakeSet(u"shared", {kModule})}, u"shared"); },
+        "press 1318 35003",
+        "dialog 106\n set 1315 \"Shared\"\n choose 1321 1\n press 1320 36001\n click ok\nend",
+        "click ok",
+        "answer 46092 ok",
+    });
+    EXPECT_EQ(Run(), 0);
+    const auto boxes = EventsOf("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The set \"Shared\" was changed in another session"), std::string::npos) << boxes[0];
+    const std::vector<ParamSet> sets = Stored();
+    ASSERT_EQ(Names(sets), (std::vector<std::string>{"Shared"}));
+    EXPECT_NE(sets[0].ids, (std::vector<INT>{kModule}));
+
+    PlayDialog(IDD_GEARS_RESULT, {
+        "press 1318 35003",
+        "dialog 106\n set 1315 \"SHARED\"\n press 1320 36001\n click ok\n answer 45008 ok\n click cancel\nend",
+        "click cancel",
+    });
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Names(Stored()), (std::vector<std::string>{"Shared"}));
+}
+
 // A recalculation that fails gives the calculator back from the snapshot outside debug mode;
 // in debug mode the failed values stay. The list shows what the calculator holds.
 TEST_F(GearsResult, AFailedRecalculationRestoresTheSnapshotOutsideDebugMode) {

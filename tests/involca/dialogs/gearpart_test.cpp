@@ -1288,6 +1288,25 @@ TEST_F(GearPart, AStoredValueOutsideItsTableIsNamedOnReadAndKept) {
     trm::SetUiLanguage(0x0409);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("сохранённое значение z = 1001 вне диапазона 5..1000"), std::string::npos) << told[0];
+
+    // A fraction of a tooth lies within 5..1000: it is named for not being whole, its number
+    // said with the session's decimal separator.
+    const struct {
+        WORD language;
+        double teeth;
+        const char* named;
+    } fractions[] = {{0x0419, 12.5, "сохранённое значение z = 12,5 — не целое число от 5 до 1000"},
+                     {0x0409, 7.5, "the stored z = 7.5 is not a whole number from 5 to 1000"}};
+    for (const auto& f : fractions) {
+        teeth.SetDouble(f.teeth);
+        dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id))->parameters.SetItem(u"z", teeth);
+        expectBox();
+        trm::SetUiLanguage(f.language);
+        reopen("a fraction of a tooth");
+        trm::SetUiLanguage(0x0409);
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told[0].find(f.named), std::string::npos) << told[0];
+    }
 }
 
 // The check after a command says a broken value in the session's words; a value the part was

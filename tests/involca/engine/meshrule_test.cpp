@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/bevelgeargeom.h"
 #include "engine/bevelgeomchains.h"
@@ -352,9 +353,9 @@ TEST_F(MeshRule, BevelPairsAreJudgedByHeightTipAndTotalContactRatio) {
         const char* russian;
     } refusedPairs[] = {
         {12, 13, 5, 20, 1.5, "the dedendum of the teeth of the pinion at the outer end would be -1.5 mm",
-         "высота ножки зубьев шестерни на внешнем торце была бы -1.5 мм"},
+         "высота ножки зубьев шестерни на внешнем торце была бы -1,5 мм"},
         {15, 15, 4, 20, 1.2, "the addendum of the teeth of the gear at the outer end would be -0.8 mm",
-         "высота головки зубьев колеса на внешнем торце была бы -0.8 мм"},
+         "высота головки зубьев колеса на внешнем торце была бы -0,8 мм"},
     };
     for (const auto& p : refusedPairs) {
         ITmGearCalculator* bevel = Bevel(p.z1, p.z2, p.m, p.b, p.x, 0);
@@ -382,6 +383,95 @@ TEST_F(MeshRule, BevelPairsAreJudgedByHeightTipAndTotalContactRatio) {
     }
     // A straight textbook pair.
     EXPECT_EQ(Bevel(20, 40, 4, 25, 0.3, 0)->Calculate(0), S_OK);
+}
+
+// A straight ring wide enough to bring its inner end's tips inside their base circles left no
+// number there, and the rule then judged nothing: 6/6 teeth whose outer end interferes passed
+// from a width of 11.5 mm on, and rings of 95% of the cone distance passed. The outer end is
+// judged whatever the width, and a ring leaving its inner end no flank, or reaching the cone
+// apex, is refused naming its width, straight or circular, in Russian too; a ring edited
+// narrower passes.
+TEST_F(MeshRule, AWideRingIsJudgedAtBothEndsAndRefusedNamingItsWidth) {
+    // Pairs whose outer end interferes, on rings up to and past where the inner end's tips fall
+    // inside their base circles: the same verdict at every width.
+    const struct {
+        double z1, z2, m, x;
+        std::vector<double> widths;
+        const char* named;
+    } interfering[] = {
+        {6, 6, 3, 0, {10.2, 11.5, 12.1}, "the teeth of the gear cut into the roots of the pinion"},
+        {10, 30, 4, -0.5, {30, 50.8, 60}, "the teeth of the gear cut into the roots of the pinion"},
+        {12, 13, 5, 0.9, {20, 34.2, 45}, "the teeth of the pinion cut into the roots of the gear"},
+    };
+    for (const auto& p : interfering)
+        for (double b : p.widths) {
+            ITmGearCalculator* bevel = Bevel(p.z1, p.z2, p.m, b, p.x, 0);
+            const HRESULT status = bevel->Calculate(0);
+            ASSERT_EQ(status, TRM_E_CANNOT_MESH) << p.z1 << "/" << p.z2 << " b " << b;
+            EXPECT_NE(Refusal(bevel, status).find(p.named), std::string::npos) << b << ": " << Refusal(bevel, status);
+        }
+    const struct {
+        const char* what;
+        double z1, z2, m, b, x;
+        int type;
+        const char *named, *russian;
+        double narrower;
+    } wide[] = {
+        {"straight 20/40 at 95% of the cone distance", 20, 40, 4, 85, 0.3, 0, "a ring width of 85 mm: the outer cone distance is 89.4427",
+         "при ширине венца 85 мм: внешнее конусное расстояние равно 89,4427 мм", 25},
+        {"straight 20/40 past the cone distance", 20, 40, 4, 90, 0.3, 0, "a ring width of 90 mm", "при ширине венца 90 мм", 25},
+        {"circular 12/40 wider than its mean cone distance", 12, 40, 3, 130, 0.3, 3,
+         "a ring width of 130 mm: the outer cone distance is 141.472 mm", "при ширине венца 130 мм", 23},
+    };
+    for (const auto& w : wide) {
+        ITmGearCalculator* bevel = Bevel(w.z1, w.z2, w.m, w.b, w.x, w.type);
+        if (w.type)
+            Set(bevel, kGeoBetaN, 35 * kDeg), Set(bevel, kGeoD0, 200.0);
+        const HRESULT status = bevel->Calculate(0);
+        EXPECT_NE(Refusal(bevel, status).find(w.named), std::string::npos) << w.what << ": " << Refusal(bevel, status);
+        trm::SetUiLanguage(0x0419);
+        const std::string russian = Refusal(bevel, status);
+        trm::SetUiLanguage(0x0409);
+        EXPECT_NE(russian.find(w.russian), std::string::npos) << w.what << ": " << russian;
+        Set(bevel, kGeoB, w.narrower);
+        EXPECT_EQ(bevel->Calculate(0), S_OK) << w.what << ": " << Refusal(bevel, bevel->Calculate(0));
+    }
+}
+
+// Stub teeth shifted below their pitch cones were advised to take smaller shifts, which lowers
+// their tips further: the contact ratio's refusal advises shifts nearer 0, for straight and
+// circular teeth alike, in either language and at the spur design's door; with no shifts the
+// pairs pass.
+TEST_F(MeshRule, AShortContactIsAdvisedShiftsNearerZero) {
+    const struct {
+        const char* what;
+        double z1, z2, m, b, x1, x2, ha, beta;
+        int type;
+        const char* ratio;
+    } pairs[] = {
+        {"straight 14/15 stub teeth", 14, 15, 3, 7, -0.5, -0.5, 0.8, 0, 0, "0,498"},
+        {"circular stub teeth 9/19 at 45 degrees", 9, 19, 2, 3, -0.34, -0.32, 0.8, 45, 3, "0,826"},
+    };
+    for (const auto& p : pairs) {
+        ITmGearCalculator* bevel = Bevel(p.z1, p.z2, p.m, p.b, 0, p.type);
+        Set(bevel, kGeoX1, p.x1), Set(bevel, kGeoX2, p.x2), Set(bevel, kGeoHa, p.ha);
+        if (p.type)
+            Set(bevel, kGeoBetaN, p.beta * kDeg), Set(bevel, kGeoD0, 100.0);
+        const HRESULT status = bevel->Calculate(0);
+        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << p.what;
+        const std::string english = Refusal(bevel, status);
+        EXPECT_NE(english.find("the contact ratio would be"), std::string::npos) << p.what << ": " << english;
+        EXPECT_NE(english.find("Take displacement coefficients nearer 0"), std::string::npos) << english;
+        trm::SetUiLanguage(0x0419);
+        const std::string russian = Refusal(bevel, status);
+        trm::SetUiLanguage(0x0409);
+        EXPECT_NE(russian.find("Возьмите коэффициенты смещения ближе к 0"), std::string::npos) << russian;
+        EXPECT_NE(russian.find(std::string("был бы ") + p.ratio), std::string::npos) << russian;
+        Set(bevel, kGeoX1, 0.0), Set(bevel, kGeoX2, 0.0);
+        EXPECT_EQ(bevel->Calculate(0), S_OK) << p.what << ": " << Refusal(bevel, bevel->Calculate(0));
+    }
+    const GearMeshFault shortContact{GearMeshFaultKind::ContactRatio, 0, 0.9};
+    EXPECT_NE(Utf8(GearMeshFaultText(shortContact, GearMeshDoor::DesignInputs)).find("nearer 0"), std::string::npos);
 }
 
 }  // namespace

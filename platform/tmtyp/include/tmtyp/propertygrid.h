@@ -33,6 +33,11 @@ std::string TypeWords(const TRMVariant& current);
 // or kTmPropertyNotTaken for a value the part sets itself).
 HRESULT SetTypedProperty(int object, const std::u16string& name, const std::u16string& typed, std::string& refusal);
 
+// While the grid sets property `name` (SetTypedProperty), the text the person typed for it, so
+// that an object refusing the value quotes it as typed ("4,0", "1e3"), as a dialog quotes its
+// field, not as the number read from it; null at any other time and for any other name.
+LPCWSTR TypedPropertyText(LPCWSTR name);
+
 // The display name of an object: a part's own name, else its class's, in words.
 std::string ObjectName(ITmObject* object);
 // Object `number` of the active document could not be read when the document was opened (its
