@@ -16,7 +16,9 @@ The host's own path is timed on trmhost (built beside the benchmarks): a script 
 1,000, 4,000 and 16,000 parts one command a line (ScaleHostInsert, each step at most 1.25 x
 linear per doubling, 10,000 parts within 10 s), and a command that does almost nothing played
 2,000 times on a one-part document (HostEmptyCommand, at most 0.3 ms a command). Each is the
-session's CPU time less that of the same session without those lines, played in the same round.
+session's CPU time less that of the same session without those lines, played in the same round;
+every session of a host series is played once unmeasured before the rounds, and the rounds go on
+until each median is steady (`steady`), as the benchmarks' repetitions do.
 A ratio of sizes is also printed as a multiple of linear (1.00 x linear: in step with the size).
 Beside the times, the peak memory of a staircase drawn point by point on the routing page and
 committed with OK (ScaleSessionMemory, 2,000 and 8,000 points): at most 2 KB for each point past
@@ -300,9 +302,22 @@ def host_differences(trmhost, folder, runs, count):
     return differences
 
 
+def steady_host_medians(trmhost, folder, runs, least):
+    """{what: {size: median CPU ms}} of the sessions `runs` ({(what, size): lines}), each less its
+    session without the lines measured, (what, 0): every session is played once unmeasured first
+    (it reads the host, its plug-ins and its files from the disk), then in rounds, the sessions of
+    a round in a random order, until every median is steady."""
+    host_differences(trmhost, folder, runs, 1)
+    times = medians(steady(lambda count: host_differences(trmhost, folder, runs, count), least))
+    found = {}
+    for (what, size), ms in times.items():
+        found.setdefault(what, {})[size] = ms
+    return found
+
+
 def host_medians(bindir, repetitions):
     """{what: {size: median CPU ms}} of the host's own path, each less its session without the
-    lines measured, the sizes interleaved in a random order and repeated until steady."""
+    lines measured."""
     trmhost = program_at(bindir, "trmhost")
     inserts = {n: [INSERT_LINE.format(x=100 * (i % 100), y=100 * (i // 100)) for i in range(n)]
                for n in HOST_INSERT_SIZES}
@@ -311,11 +326,7 @@ def host_medians(bindir, repetitions):
             ("HostEmptyCommand", HOST_EMPTY_COMMANDS): one_part + ["command objects\n"] * HOST_EMPTY_COMMANDS}
     runs.update({("ScaleHostInsert", n): lines for n, lines in inserts.items()})
     with tempfile.TemporaryDirectory(prefix="trm-scale-") as folder:
-        times = medians(steady(lambda count: host_differences(trmhost, Path(folder), runs, count), repetitions))
-    found = {}
-    for (what, size), ms in times.items():
-        found.setdefault(what, {})[size] = ms
-    return found
+        return steady_host_medians(trmhost, Path(folder), runs, repetitions)
 
 
 def check_host(host):
@@ -435,24 +446,16 @@ HOST_PDMS_LARGEST_LIMIT_MS = 2000.0
 
 def host_pdms_medians(bindir, repetitions):
     """{branches: median CPU ms} of ImportPDMStubes on the host, less the same session without
-    it; after a warm-up session of each size, the sizes interleaved."""
+    it, timed as the host series are."""
     trmhost = program_at(bindir, "trmhost")
-    times = {}
     with tempfile.TemporaryDirectory(prefix="trm-scale-") as name:
         folder = Path(name)
-        runs = {0: []}
+        runs = {("ScaleHostPdms", 0): []}
         for n in HOST_PDMS_SIZES:
             plant = folder / f"plant{n}.xml"
             pdmsgen.write(pdmsgen.tubes(n), plant)
-            runs[n] = ["command ImportPDMStubes\n", f'file "{plant}"\n']
-        for n, lines in runs.items():
-            host_session_ms(trmhost, folder, f"ScaleHostPdms{n}", lines)
-        order = [n for n in runs for _ in range(repetitions)]
-        random.shuffle(order)
-        for n in order:
-            times.setdefault(n, []).append(host_session_ms(trmhost, folder, f"ScaleHostPdms{n}", runs[n]))
-    base = statistics.median(times[0])
-    return {n: statistics.median(times[n]) - base for n in HOST_PDMS_SIZES}
+            runs[("ScaleHostPdms", n)] = ["command ImportPDMStubes\n", f'file "{plant}"\n']
+        return steady_host_medians(trmhost, folder, runs, repetitions)["ScaleHostPdms"]
 
 
 def check_host_pdms(imports):
@@ -473,22 +476,13 @@ def check_host_pdms(imports):
 
 def long_run_medians(bindir, repetitions):
     """{tubes: median CPU ms} of the division of one long line into that many tubes, each less the
-    session of a route of one tube, the sizes interleaved in a random order."""
+    session of a route of one tube, timed as the host series are."""
     trmhost = program_at(bindir, "trmhost")
     lengths = {n: n * LONG_RUN_PIPE for n in LONG_RUN_SIZES}
     lengths[0] = LONG_RUN_PIPE // 2
-    order = [n for n in lengths for _ in range(repetitions)]
-    random.shuffle(order)
-    times = {}
+    runs = {("ScaleLongRunDivision", n): [LONG_RUN_SCRIPT.format(length=length)] for n, length in lengths.items()}
     with tempfile.TemporaryDirectory(prefix="trm-scale-") as folder:
-        session = lambda n: host_session_ms(trmhost, Path(folder), f"ScaleLongRunDivision{n}",
-                                            [LONG_RUN_SCRIPT.format(length=lengths[n])])
-        # Unmeasured: the first session reads the host and its plug-ins from the disk.
-        session(0)
-        for n in order:
-            times.setdefault(n, []).append(session(n))
-    base = statistics.median(times.pop(0))
-    return {n: statistics.median(t) - base for n, t in times.items()}
+        return steady_host_medians(trmhost, Path(folder), runs, repetitions)["ScaleLongRunDivision"]
 
 
 def check_long_runs(tubes):

@@ -215,6 +215,33 @@ TEST_F(RouteExampleSession, ALongRunDividedIntoManyTubesIsDividedAgainAfterAnEdi
     EXPECT_EQ(reopened, lengths);
 }
 
+// A line of 1200.5 times the maximal pipe length is divided past the thousand cuts after which
+// the piece left to divide comes first in the route's table: the division goes on from the same
+// end, 1200 tubes of 1000 and the rest, 500, at the far end. The last piece made 2500 long and
+// divided again by the next automatic build, then the host's undo, leave the tubes of the first
+// build, and the document opened on the DWG-type host in Russian keeps them tube for tube.
+TEST_F(RouteExampleSession, ALineDividedPastTheTableItsWalkStartsInIsDividedFromOneEnd) {
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("longrunwrap.trms", trm::kInventorHost, "longrunwrap.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::vector<double> sorted = lengths;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted.size(), 1201u);
+    EXPECT_NEAR(sorted.front(), 500, 1e-3);
+    EXPECT_NEAR(sorted[1], 1000, 1e-3);
+    EXPECT_NEAR(sorted.back(), 1000, 1e-3);
+    NewProcess();
+    std::vector<double> reopened;
+    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "longrunwrap.trmdoc",
+                       [&](ITmDocument& document) { AddTubeLengths(document, reopened); },
+                       trm::host::Language::Russian),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(reopened, lengths);
+}
+
 // A huge typed angle is taken at once, and a text that is no number or too large for one is
 // named; the value panel opened on the angle as an angular dimension, and 420 degrees made the
 // corner 60.

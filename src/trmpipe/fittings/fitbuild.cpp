@@ -418,7 +418,7 @@ bool trmCmdPiping::CutRuns(const RoutePath* runs, INT count, bool whole, INT& cu
         m_division.settledUndivided += divides ? 0 : 1;
     }
     m_division.quick = changed > 0 && SplitsKnown() && (!whole || (changed == 1 && WalkedFromAnEnd())) &&
-                       DivisionStartHolds();
+                       NextWalkKnown(whole);
     if (!m_division.quick)
         m_division.next.clear();
     if (cuts > 0) {
@@ -503,6 +503,46 @@ bool trmCmdPiping::DivisionStartHolds() {
     if (std::any_of(m_division.marked.begin(), m_division.marked.end(), atStart))
         return false;
     return m_route.WalkStartHolds(start, std::move(added));
+}
+
+// Whether the walk of the whole route would meet the pieces the pass changed as the next pass
+// looks at them, and every other run as a pass before met it. On a route that is one chain the
+// walk's start is found at once wherever it moves; elsewhere it is to hold where the last pass
+// over the whole route started.
+bool trmCmdPiping::NextWalkKnown(bool whole) {
+    if (m_division.chain < 0)
+        m_division.chain = m_route.FindChainEnds(m_division.chainEnds[0], m_division.chainEnds[1]) ? 1 : 0;
+    if (!m_division.chain)
+        return DivisionStartHolds();
+    if (whole)
+        m_division.walkedFrom = m_division.start.fromId;
+    return ChainWalkKnown();
+}
+
+// A chain walked from the end a pass over the whole route walked it from meets its runs as that
+// pass did. Walked from a joint towards the other end, it meets the run from there to that end
+// first, then the others from the same end as before: the run there is looked at first. Walked
+// towards that end, every run is met the other way round, and only a walk of the whole route
+// tells what they come to.
+bool trmCmdPiping::ChainWalkKnown() {
+    RouteWalkStart next;
+    if (!m_route.FindChainWalkStart(m_division.chainEnds[0], m_division.chainEnds[1], next))
+        return false;
+    if (next.fromId == m_division.walkedFrom)
+        return true;
+    TmRoutePoint from;
+    const bool towardsOtherEnd = next.toId != m_division.walkedFrom &&
+                                 (next.toId == m_division.chainEnds[0] || next.toId == m_division.chainEnds[1]);
+    if (!towardsOtherEnd || !m_route.GetPoint(next.fromId, from) || !(from.flags & kRoutePointFittingBits))
+        return false;
+    std::vector<RoutePath>& pieces = m_division.next;
+    const auto first = std::find_if(pieces.begin(), pieces.end(), [&](const RoutePath& piece) {
+        return piece.segmentIds.GetSize() > 0 && piece.segmentIds.GetAt(0) == next.segmentId &&
+               piece.pointIds.GetAt(0) == next.fromId;
+    });
+    if (first != pieces.end())
+        std::rotate(pieces.begin(), first, first + 1);
+    return true;
 }
 
 // Checking builds: the pieces a pass looks at alone stand in the walk of the whole route in the

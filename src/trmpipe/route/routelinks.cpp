@@ -281,12 +281,46 @@ bool TmRouteManager::FindWalkStart(RouteWalkStart& start) const {
     start = RouteWalkStart();
     if (!FindStartSegment(start.segmentId, start.fromId, start.toId))
         return false;
+    OrientWalkStart(start);
+    return true;
+}
+
+// Only a line that ends the route starts the walk where the first drawn line does not, and on a
+// chain those are the lines at its two ends: the one the table walks first starts it.
+bool TmRouteManager::FindChainWalkStart(INT oneEnd, INT otherEnd, RouteWalkStart& start) {
+    start = RouteWalkStart();
+    const TmRouteSegment* found = FirstDrawnLine();
+    if (!found) {
+        std::vector<INT> lines;
+        for (const INT end : {oneEnd, otherEnd}) {
+            const TmRoutePoint* point = FindPoint(end);
+            if (!point || SegmentCount(*point) != 1)
+                return false;
+            const INT id = point->startingSegments.GetSize() > 0 ? point->startingSegments.GetAt(0)
+                                                                  : point->endingSegments.GetAt(0);
+            const TmRouteSegment* segment = FindSegment(id);
+            if (segment && segment->geometry.AsLineSeg())
+                lines.push_back(id);
+        }
+        // Without a line at either end the walk starts at the table's first line.
+        if (lines.empty())
+            return false;
+        geometry.segments.KeepStoredInWalkOrder(lines);
+        found = FindSegment(lines.front());
+    }
+    start.segmentId = found->id;
+    start.fromId = found->startPointId;
+    start.toId = found->endPointId;
+    OrientWalkStart(start);
+    return true;
+}
+
+void TmRouteManager::OrientWalkStart(RouteWalkStart& start) const {
     const TmRoutePoint* end = FindPoint(start.toId);
     if (end && SegmentCount(*end) == 1 && WalksThrough(FindPoint(start.fromId)))
         std::swap(start.fromId, start.toId);
     start.firstDrawnLine = FirstDrawnLine() != nullptr;
     start.tableSize = geometry.segments.GetHashTableSize();
-    return true;
 }
 
 bool TmRouteManager::WalkStartHolds(const RouteWalkStart& start, std::vector<INT> added) {
@@ -302,6 +336,23 @@ bool TmRouteManager::WalkStartHolds(const RouteWalkStart& start, std::vector<INT
     added.push_back(start.segmentId);
     geometry.segments.KeepStoredInWalkOrder(added);
     return added.front() == start.segmentId;
+}
+
+// One tree none of whose points has more than two segments: its two ends.
+bool TmRouteManager::FindChainEnds(INT& oneEnd, INT& otherEnd) const {
+    std::vector<INT> ends;
+    bool chain = true;
+    ForEachEntry(geometry.points, [&](INT id, const TmRoutePoint& point) {
+        const INT count = SegmentCount(point);
+        chain = chain && count <= 2;
+        if (count == 1)
+            ends.push_back(id);
+    });
+    if (!chain || ends.size() != 2 || !IsOneTree())
+        return false;
+    oneEnd = ends[0];
+    otherEnd = ends[1];
+    return true;
 }
 
 // Connected, and a segment fewer than it has points.

@@ -613,6 +613,11 @@ public:
     bool FindStartSegment(INT& segmentId, INT& startId, INT& endId) const;
     // Where CollectTubePaths starts its walk: FindStartSegment's segment, from the end it leaves.
     bool FindWalkStart(RouteWalkStart& start) const;
+    // FindWalkStart's start on a route that is one chain between the points given, without a
+    // walk of its table.
+    bool FindChainWalkStart(INT oneEnd, INT otherEnd, RouteWalkStart& start);
+    // The two ends of a route that is one tree of no junction.
+    bool FindChainEnds(INT& oneEnd, INT& otherEnd) const;
     // Whether the walk still starts as `start` found it after lines of the route were split,
     // `added` the segments the splits added, where neither its segment was split nor its ends
     // took a part: without a walk of the whole table, as only the added segments can come
@@ -700,6 +705,8 @@ public:
 
 private:
     void MarkChanged() { header.state |= kRouteStateGeometryChanged; }
+    // The walk from the start's segment goes from its end whose run walks on, as FindWalkStart's.
+    void OrientWalkStart(RouteWalkStart& start) const;
     // The stored element of that id; none for the id -1 that names no element.
     const TmRouteSegment* FirstDrawnLine() const;
     bool EndsRoute(const TmRouteSegment& segment) const;

@@ -1089,6 +1089,11 @@ private:
         // The lines split and the points that took a joint in the pass under way.
         std::vector<RunSplit> splits;
         std::vector<INT> marked;
+        // On a route that is one chain, its two ends (`chain` -1 not known yet, 0 no chain), and
+        // the end the last pass over the whole route walked every run from.
+        INT chain = -1;
+        INT chainEnds[2] = {-1, -1};
+        INT walkedFrom = -1;
     };
     RunDivision m_division;
     bool DivideWholeRoute(INT& cuts);
@@ -1098,6 +1103,8 @@ private:
     void AppendRunPieces(const RoutePath& run, size_t firstSplit, std::vector<RoutePath>& pieces);
     bool SplitsKnown() const;
     bool DivisionStartHolds();
+    bool NextWalkKnown(bool whole);
+    bool ChainWalkKnown();
     bool WalkedFromAnEnd();
     void CheckChangedRuns(const std::vector<RoutePath>& pieces);
 

@@ -996,6 +996,10 @@ TEST_F(PipeBuildTest, ALongRunIsDividedAsPassesOverTheWholeRouteDivideIt) {
          1000, 1021, 3},
         {"drawn towards its start", [&] { Polyline({P(40000, 0, 0), P(0, 0, 0)}); }, 1000, 1021, 2},
         {"in small tables", [&] { line(90500); }, 1000, 11, 0},
+        // Its walk starts now at the piece left to divide, now at the route's first line.
+        {"in small tables, walked whole twice", [&] { line(300500); }, 1000, 13, 2},
+        {"drawn towards its start in small tables", [&] { Polyline({P(200500, 0, 0), P(0, 0, 0)}); }, 1000, 13, 0},
+        {"a corner in small tables", [&] { Polyline({P(0, 0, 0), P(0, 30500, 0), P(60000, 30500, 0)}); }, 1000, 13, 0},
         {"two long runs", [&] { Polyline({P(0, 0, 0), P(20000, 0, 0), P(20000, 20000, 0)}); }, 1000, 1021, 0},
         {"a loop",
          [&] {
