@@ -63,11 +63,13 @@ TEST_F(RouteChangesTest, AFirstStateSharedWithTheStepBeforeIsGivenBackByEveryWal
         TmRoutePoint point;
         ASSERT_TRUE(Route().GetPoint(b, point));
         point.SetPosition(P(x, 0, 0));
-        if (recorded)
+        if (recorded) {
             ASSERT_TRUE(Route().BeginEdit(state, false));
+        }
         ASSERT_TRUE(Route().UpdatePoint(b, point));
-        if (recorded)
+        if (recorded) {
             ASSERT_TRUE(Route().CommitEdit());
+        }
     };
     auto firstStateShared = [&] {
         const RouteChangeSet& step = Route().GetCurrentChanges();
