@@ -330,6 +330,7 @@ describe_output() {
         newpipe.trmdoc) what="a new document saved past a pipe another program left where the save writes first" ;;
         newpipe.trmdoc.partial.kept) what="that pipe, kept under a name of its own" ;;
         routesteps.trmdoc) what="a route of 30 lines drawn point by point on the routing page and committed" ;;
+        routestepsredo.trmdoc) what="a route drawn point by point on from a step undone and redone, walked back and forth and committed" ;;
         routeundo.trmdoc) what="the route document after an edit undone by the host: as route.trms left it" ;;
         routereopen.trmdoc) what="the route committed from its routing page, opened again and its rising line made longer three times: its tube along it" ;;
         routebend.trmdoc) what="a route whose rising bend was made larger, its tube built again along it" ;;
@@ -648,6 +649,8 @@ run_demo() {
     # A route drawn point by point: each step draws what it changed, not the whole route again.
     demo_step inventor routesteps.trmdoc routesteps.trms \
         "a staircase route of 30 lines drawn point by point, two steps undone and one redone and the wizard's Back and Next midway, then committed"
+    demo_step inventor routestepsredo.trmdoc routestepsredo.trms \
+        "a staircase drawn on from a step undone and redone, its last three steps undone and redone, then committed: five lines"
     demo_step inventor routeangle.trmdoc routeangle.trms \
         "a corner angle typed in the value panel opened on the angle: abc and 1e999 refused by name, 1e17 and 420 degrees read as the part beyond whole half turns"
     demo_step inventor routeanglebranch.trmdoc routeanglebranch.trms \

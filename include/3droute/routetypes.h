@@ -598,12 +598,17 @@ struct SavedGeometry {
 
 // The change of one element in a transaction: where its first state is kept (see
 // RouteChangeSet::Before) and its last state. An element made in the transaction had no first
-// state and its record keeps none: undoing the making needs only the id.
+// state and its record keeps none: undoing the making needs only the id. A first state that
+// the step before left as its last one is that step's record, not a copy of it: a route drawn
+// point by point changes the point it ends at in every step, and a third copy of a whole point
+// a step was the most of its history. The step before outlives this one (steps are dropped
+// from the last), and a committed step's records are never written again.
 struct RoutePointChange {
     bool operator==(const RoutePointChange& other) const { return id == other.id; }
 
     INT id = -1;
     INT beforeIndex = -1;  // in the set's first states; -1: the element was not there
+    const TmRoutePoint* sharedBefore = nullptr;  // the step before's last state, when it is the first
     TmRoutePoint after;
 };
 
@@ -612,8 +617,15 @@ struct RouteSegmentChange {
 
     INT id = -1;
     INT beforeIndex = -1;
+    const TmRouteSegment* sharedBefore = nullptr;
     TmRouteSegment after;
 };
+
+// Whether a change record's copy `kept` holds what a record's copy of `element` would hold,
+// value for value and bit for bit (the drawn objects and their ids are no part of a record).
+// Records told apart wrongly are merely kept twice: curves other than lines are never the same.
+bool SameRecord(const TmRoutePoint& kept, const TmRoutePoint& element);
+bool SameRecord(const TmRouteSegment& kept, const TmRouteSegment& element);
 
 // The state of an element that does not exist, as change records hold it.
 const TmRoutePoint& NoPoint();

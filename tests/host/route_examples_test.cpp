@@ -791,6 +791,32 @@ TEST_F(RouteExampleSession, AHundredStepsUndoneAndRedoneGiveBackTheRouteDrawn) {
         EXPECT_TRUE(HasLine(shorter, corner(static_cast<int>(i)), corner(static_cast<int>(i) + 1))) << i;
 }
 
+// A step undone and redone, and the drawing going on from it: the next step changes the point
+// the redone step left, whose state the two steps share. Walked back and forth again and
+// committed, the route holds the staircase; the Russian session on the DWG-type host opens it.
+TEST_F(RouteExampleSession, ADrawingGoneOnFromARedoneStepWalksBackAndForthToTheStaircase) {
+    const auto corner = [](int i) { return P(300.0 * ((i + 1) / 2), 300.0 * (i / 2), 0); };
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(Play("routestepsredo.trms", trm::kInventorHost, "routestepsredo.trmdoc",
+                   [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lines.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(HasLine(lines, corner(i), corner(i + 1))) << i;
+
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    std::vector<TmDrawnItem> reopened;
+    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "routestepsredo.trmdoc",
+                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(reopened.size(), lines.size());
+    for (const TmDrawnItem& line : lines)
+        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+}
+
 // Turns the keeping of events off for its scope, as trmhost does for its whole process.
 struct NoEventsKept {
     NoEventsKept() { trm::KeepEvents(false); }

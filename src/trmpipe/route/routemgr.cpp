@@ -255,16 +255,26 @@ void TmRouteManager::SetWorldAxes(TmRoutePoint& stored, const TmGeVector3d& x, c
 // ---------------------------------------------------------------------------------------------
 // Recording helpers
 
+const RouteChangeSet* TmRouteManager::LastIndexedStep() const {
+    if (indexedStep < 0 || indexedStep != historyIndex - 1 || indexedStep >= history.GetSize())
+        return nullptr;
+    return &history.ElementAt(indexedStep);
+}
+
 void TmRouteManager::RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after) {
     if (!inTransaction)
         return;
-    RecordChange(current.points, current.pointsBefore, currentPointIndex, before.id != -1 ? before.id : after.id, before, after);
+    const RouteChangeSet* last = LastIndexedStep();
+    RecordChange(current.points, current.pointsBefore, currentPointIndex, last ? &last->points : nullptr,
+                 lastPointIndex, before.id != -1 ? before.id : after.id, before, after);
 }
 
 void TmRouteManager::RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after) {
     if (!inTransaction)
         return;
-    RecordChange(current.segments, current.segmentsBefore, currentSegmentIndex, before.id != -1 ? before.id : after.id, before, after);
+    const RouteChangeSet* last = LastIndexedStep();
+    RecordChange(current.segments, current.segmentsBefore, currentSegmentIndex, last ? &last->segments : nullptr,
+                 lastSegmentIndex, before.id != -1 ? before.id : after.id, before, after);
 }
 
 void TmRouteManager::ForgetDrawn(TmRouteObject& element) {

@@ -725,10 +725,12 @@ private:
     void SetWorldAxes(TmRoutePoint& stored, const TmGeVector3d& x, const TmGeVector3d& y, const TmGeVector3d& z) const;
     void TakeCompass(const CompassState& state);
     // Keeps the first before and the last after of an element in the open transaction; the
-    // copies hold no drawn objects. A before that is no element is not copied.
+    // copies hold no drawn objects. A before that is no element is not copied, nor one the
+    // step before left as its last state of the element (`lastChanges`, indexed by `lastIndex`).
     template <class Change, class Element>
     void RecordChange(RouteRecordList<Change>& changes, RouteRecordList<Element>& befores, RouteRecordIndex& index,
-                      INT id, const Element& before, const Element& after) {
+                      const RouteRecordList<Change>* lastChanges, RouteRecordIndex& lastIndex, INT id,
+                      const Element& before, const Element& after) {
         if (const INT at = index.Find(id); at != -1) {
             Change& merged = changes.ElementAt(at);
             merged.after = after;
@@ -741,13 +743,21 @@ private:
         added.after = after;
         added.after.ReleaseDrawnObjects();
         if (before.id != -1) {
-            added.beforeIndex = befores.GetSize();
-            Element& kept = befores.AddNew();
-            kept = before;
-            kept.ReleaseDrawnObjects();
+            const INT last = lastChanges ? lastIndex.Find(id) : -1;
+            if (last != -1 && SameRecord(lastChanges->ElementAt(last).after, before)) {
+                added.sharedBefore = &lastChanges->ElementAt(last).after;
+            } else {
+                added.beforeIndex = befores.GetSize();
+                Element& kept = befores.AddNew();
+                kept = before;
+                kept.ReleaseDrawnObjects();
+            }
         }
         index.Set(id, at);
     }
+    // The step whose last states a step being recorded may share: the one just before it, while
+    // its index is the one kept (none once the history walked elsewhere).
+    const RouteChangeSet* LastIndexedStep() const;
     void RecordPoint(const TmRoutePoint& before, const TmRoutePoint& after);
     void RecordSegment(const TmRouteSegment& before, const TmRouteSegment& after);
     void AddSegmentToPoint(TmRoutePoint& point, INT segmentId, bool atStart);
@@ -911,6 +921,11 @@ private:
     // Where each element's record stands in `current`, so that merging a change costs no search.
     RouteRecordIndex currentPointIndex;
     RouteRecordIndex currentSegmentIndex;
+    // The same of the step committed last with changes (`indexedStep`, -1: none), whose last
+    // states the next step shares as its first ones.
+    RouteRecordIndex lastPointIndex;
+    RouteRecordIndex lastSegmentIndex;
+    INT indexedStep = -1;
     TrmArray<RouteChangeSet> history;
     CompassState compass;
     // The categories the pipeline knew at the last rebuild of the points' categories.

@@ -38,6 +38,9 @@ bool TmRouteManager::CommitEdit() {
         history.SetSize(historyIndex);
         history.ElementAt(historyIndex - 1).TakeFrom(current);
         committedStep = historyIndex - 1;
+        lastPointIndex.Swap(currentPointIndex);
+        lastSegmentIndex.Swap(currentSegmentIndex);
+        indexedStep = committedStep;
     }
     inTransaction = false;
     return true;
@@ -131,6 +134,9 @@ bool TmRouteManager::Redo(const CompassState& state) {
 bool TmRouteManager::ClearHistory() {
     history.RemoveAll();
     historyIndex = 0;
+    indexedStep = -1;
+    lastPointIndex.RemoveAll();
+    lastSegmentIndex.RemoveAll();
     inTransaction = false;
     applying = false;
     ResetCurrent();

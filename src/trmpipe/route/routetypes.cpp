@@ -437,11 +437,58 @@ const TmRouteSegment& NoSegment() {
 }
 
 const TmRoutePoint& RouteChangeSet::Before(const RoutePointChange& change) const {
+    if (change.sharedBefore)
+        return *change.sharedBefore;
     return change.beforeIndex == -1 ? NoPoint() : pointsBefore.ElementAt(change.beforeIndex);
 }
 
 const TmRouteSegment& RouteChangeSet::Before(const RouteSegmentChange& change) const {
+    if (change.sharedBefore)
+        return *change.sharedBefore;
     return change.beforeIndex == -1 ? NoSegment() : segmentsBefore.ElementAt(change.beforeIndex);
+}
+
+namespace {
+
+// Bit for bit: a zero of the other sign or another NaN is another value to restore.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameRecordedCurve(const trmGeomEnt& a, const trmGeomEnt& b) {
+    if (a.kind != b.kind || a.color != b.color || a.drawStyle != b.drawStyle || a.lineWeight != b.lineWeight ||
+        a.properties.GetSize() != 0 || b.properties.GetSize() != 0)
+        return false;
+    if (a.kind == kTrmGeomNone)
+        return true;
+    if (const TmGePoint3d* point = a.AsPointOrVector())
+        return SameBits(*point, *b.AsPointOrVector());
+    const TmGeLineSeg3d* line = a.AsLineSeg();
+    const TmGeLineSeg3d* other = b.AsLineSeg();
+    return line && other && SameBits(line->startPoint(), other->startPoint()) &&
+           SameBits(line->endPoint(), other->endPoint());
+}
+
+bool SameRecordedObject(const TmRouteObject& kept, const TmRouteObject& element) {
+    return kept.id == element.id && kept.flags == element.flags && kept.sketchIdA == element.sketchIdA &&
+           kept.sketchIdB == element.sketchIdB && SameRecordedCurve(kept.geometry, element.geometry);
+}
+
+}  // namespace
+
+bool SameRecord(const TmRoutePoint& kept, const TmRoutePoint& element) {
+    return SameRecordedObject(kept, element) && kept.startingSegments == element.startingSegments &&
+           kept.endingSegments == element.endingSegments && SameBits(kept.axisX, element.axisX) &&
+           SameBits(kept.axisY, element.axisY) && SameBits(kept.axisZ, element.axisZ) &&
+           kept.partNumbers.GetSize() == element.partNumbers.GetSize() &&
+           std::equal(kept.partNumbers.GetData(), kept.partNumbers.GetData() + kept.partNumbers.GetSize(),
+                      element.partNumbers.GetData());
+}
+
+bool SameRecord(const TmRouteSegment& kept, const TmRouteSegment& element) {
+    return SameRecordedObject(kept, element) && kept.startPointId == element.startPointId &&
+           kept.endPointId == element.endPointId;
 }
 
 bool RouteChangeSet::HasChanges() const {

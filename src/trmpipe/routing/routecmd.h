@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "compassstates.h"
 #include "route/routemgr.h"
 #include "tmtyp/monitor.h"
 #include "tmtyp/parametricpart.h"
@@ -850,7 +851,7 @@ private:
 
     // Edit history.
     TrmArray<CompassStep> m_history;
-    TrmArray<CompassState> m_historyStates;
+    CompassStateList m_historyStates;
     INT m_historyPosition = 0;
     CompassChange m_pendingStep;
     BYTE m_stepOpen = 0;

@@ -28,14 +28,6 @@ bool Contains(const TrmArray<INT>& ids, INT id) {
     return false;
 }
 
-// The room of a history list grows by half of what it holds, however much that is: the division
-// of a long run commits a step a cut, and a room grown by the array's capped step copied every
-// step made before at each of thousands of cuts.
-template <class T>
-void GrowByHalf(TrmArray<T>& list) {
-    list.SetSize(list.GetSize(), std::max<INT_PTR>(list.GetSize() / 2, 16));
-}
-
 }  // namespace
 
 // Every operation of the history works only while the wizard window is shown.
@@ -80,18 +72,14 @@ bool trmCmdPiping::BeginEdit() {
 }
 
 INT trmCmdPiping::KeepHistoryState(const CompassState& state) {
-    const INT last = m_historyStates.GetSize() - 1;
-    if (last >= 0 && m_historyStates.ElementAt(last).SameAs(state))
-        return last;
-    GrowByHalf(m_historyStates);
-    return static_cast<INT>(m_historyStates.Add(state));
+    return m_historyStates.Keep(state);
 }
 
 // The steps keep their states in the order they were made, so the states of the steps left end
 // at the last one's state after.
 void trmCmdPiping::DropStepsFrom(INT position) {
     m_history.SetSize(position);
-    m_historyStates.SetSize(position > 0 ? m_history.ElementAt(position - 1).after + 1 : 0);
+    m_historyStates.Truncate(position > 0 ? m_history.ElementAt(position - 1).after + 1 : 0);
 }
 
 // Every commit appends an entry, also one of a step that changed nothing; a commit after an
@@ -136,7 +124,7 @@ bool trmCmdPiping::ReplayEntry(INT index, bool undo) {
     if (m_stepOpen)
         CancelEdit();
     const CompassStep& entry = m_history.ElementAt(index);
-    m_editState = m_historyStates.ElementAt(undo ? entry.before : entry.after);
+    m_editState = m_historyStates.GetAt(undo ? entry.before : entry.after);
     m_replaying = 1;
     if (entry.countBefore != entry.countAfter) {
         if (undo)
