@@ -825,6 +825,25 @@ TEST_F(RouteExampleSession, TubesAtAnErasedElbowsCornerFollowItsEditAndTheBuildL
     PlayNextSteps("command objects\n", trm::kInventorHost, "corner.trmdoc");
 }
 
+// An elbow refused for corners a sliver more than two legs apart, and elbows that gave way to an
+// edit, come back at Auto build all once their corners have room: the refusal stands only until
+// the next build. Both routes end with elbows at every corner and tubes of 214, 128 and 214; the
+// document built again in Russian keeps them, and opens whole on both host kinds.
+TEST_F(RouteExampleSession, ElbowsRefusedOrGivenWayComeBackWhenTheirCornersHaveRoom) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "back.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("weldelbowsback.trms", trm::kInventorHost, "back.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 214", "rPipeLen = 128", "rPipeLen = 214"}));
+    const Strings objects = trm::EventsOf("objects");
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
+                            [](const std::string& line) { return line.find("Elbow 90") != std::string::npos; }),
+              4);
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1277 1694\n  press 1266 1675\nend\n",
+                  trm::kInventorHost, "back.trmdoc");
+}
+
 // A tube of a route copied with the host's copy command is a free pipe, on either host kind: it
 // names no route, so the host moves it, and the route built anew lays and counts only its own
 // tubes; the build undone (the host keeps one step of undo, which the script's undo takes, so it

@@ -984,9 +984,12 @@ void trmCmdPiping::ReportFittingsRefused() {
         if (header == 0)
             header = Notify(ResString(IDS_FITTINGS_NOT_FITTED), kNotifyError, 0);
         const TmGePoint3d at = point.Position();
+        // What the leg leaves of the straight, beside the least straight it had to leave: the reason.
+        const double left = std::max(refused.room - refused.reach, 0.0);
         TrmStringW line;
         line.Format(ResString(refused.mitred ? IDS_FITTING_NOT_FITTED_MITRED : IDS_FITTING_NOT_FITTED_BREAK),
-                    refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room);
+                    refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room, left,
+                    m_route.GetPipelineSettings().minSegmentLength);
         Notify(line, kNotifyError, header);
     }
 }

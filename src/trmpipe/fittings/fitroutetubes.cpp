@@ -239,6 +239,10 @@ void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run, co
             gpTmObjManager->removeObject(part->getWorkID());
         return;
     }
+    // A tube laid along these lines before under another key (its end re-threaded onto the point
+    // of a fitting an edit left misplaced, whose port its key still names) gives way to this one:
+    // a segment lies in one tube.
+    RemoveTubesAlong(run.segmentIds);
     FinishRunTube(part, start, end);
     tube.objectId = part->getWorkID();
     tube.path = run;
