@@ -282,6 +282,7 @@ describe_output() {
         weldedit.trmdoc) what="that document after its middle line was edited twice and the second edit undone: tubes from port to port" ;;
         weldpartmove.trmdoc) what="that document again: the tube and the elbow moved by hand were refused and kept their places" ;;
         weldparts.trmdoc) what="that document after the host erased a tube and an elbow of its route, opened again and built anew" ;;
+        weldelbowsback.trmdoc) what="the weld-joint routes whose refused and given-way elbows came back at the next build" ;;
         weldcorner.trmdoc) what="that document after the host erased an elbow, its corner was edited and the route built anew: tubes from port to port" ;;
         weldcornershort.trmdoc) what="that document after the host erased an elbow and the middle line was made too short for the other: each line in one tube" ;;
         weldtubecopy.trmdoc) what="that document after a tube was copied twice and the route built anew, the build undone: both copies stay" ;;
@@ -292,6 +293,7 @@ describe_output() {
         bendsbuilt.trmdoc) what="the same route built, then its corner brought too near for the elbow: the tubes end on the joint left at its point" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
         bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
+        bendsmovedshort.trmdoc) what="the bends' route moved twice and built, its corner brought near the joint and built again: 50 point to point" ;;
         bendsmovedbuild.trmdoc) what="the bends' route whose corner was moved twice, built: its tubes end on the points of the fittings left behind" ;;
         bendsdwg.trmdoc) what="the bends' route opened on the DWG-type host: the bend and all its parts kept" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
@@ -746,6 +748,8 @@ run_demo() {
         "the route with an elbow at its corner built: three tubes from port to port"
     demo_step inventor bendsbuilt.trmdoc bendsbuiltshortcorner.trms \
         "the built route's corner brought too near for the elbow: the route removes its own elbow without a word of the tube joined to it, and the tube before the joint left at its point ends on the point"
+    demo_step inventor bendsbuilt.trmdoc bendsbuiltagain.trms \
+        "that route opened again in Russian and built anew: the tube before the joint laid anew in place of the one re-threaded, each line in one tube" --lang ru
     cp "$dir/bends.trmdoc" "$dir/bendsmove.trmdoc"
     demo_step inventor bendsmove.trmdoc bendsmove.trms \
         "the saved assembled bend opened again and its corner moved: the bend that cannot follow named, then erased with all fittings and the tubes laid anew"
@@ -755,6 +759,11 @@ run_demo() {
     cp "$dir/bendsmovetwice.trmdoc" "$dir/bendsmovedbuild.trmdoc"
     demo_step inventor bendsmovedbuild.trmdoc bendsmovedbuild.trms \
         "the route whose corner was moved twice built: the tubes end on the points of the fittings left at wrong places"
+    cp "$dir/bendsmovedbuild.trmdoc" "$dir/bendsmovedshort.trmdoc"
+    demo_step inventor bendsmovedshort.trmdoc bendsbuiltshortcorner.trms \
+        "that built route's corner brought to 50 from the joint: the bend left at its old place takes nothing of the short line"
+    demo_step inventor bendsmovedshort.trmdoc bendsmovedrebuild.trms \
+        "that route opened again in Russian and built anew: the fittings left at wrong places named again, a tube of 50 point to point" --lang ru
     cp "$dir/bends.trmdoc" "$dir/bendsdwg.trmdoc"
     demo_step dwg bendsdwg.trmdoc bendsdwg.trms \
         "the saved assembled bend's route opened on the DWG-type host, which keeps no assemblies: the bend left whole, no section said to be erased"
@@ -794,6 +803,9 @@ run_demo() {
     cp "$dir/weldelbows.trmdoc" "$dir/weldcornershort.trmdoc"
     demo_step inventor weldcornershort.trmdoc weldcornershort.trms \
         "an elbow of that route erased by the host, then its middle line made 50: the other elbow gives way, one tube runs through the free corner, 300 and 350"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldelbowsback.trmdoc"
+    demo_step inventor weldelbowsback.trmdoc weldelbowsback.trms \
+        "elbows refused or given way come back at Auto build all once their corners have room: 214, 128 and 214 on both routes"
     cp "$dir/weldelbows.trmdoc" "$dir/weldtubecopy.trmdoc"
     demo_step inventor weldtubecopy.trmdoc weldtubecopy.trms \
         "a tube of that route copied by the host: the copy a free pipe that moves, the route built anew counting only its own tubes"

@@ -512,6 +512,51 @@ TEST_F(ExampleSession, TubesBuiltBesideFittingsLeftAtWrongPlacesEndOnTheirPoints
                   trm::kInventorHost, "bends.trmdoc");
 }
 
+// The built route whose corner was brought too near for its elbow, built again in a Russian
+// session: the tube re-threaded onto the joint's point after the edit still had the key of the
+// joint's port, and the build laid a second tube along that line beside it; the one laid now takes
+// its place, so each line lies in one tube (the check holds), and undone the document opens whole.
+TEST_F(ExampleSession, ARouteBuiltAgainAfterAnElbowGaveWayLaysOneTubeAlongEachLine) {
+    for (const char* example :
+         {"bends.trms", "bendsreopen.trms", "bendserase.trms", "bendsbuilt.trms", "bendsbuiltshortcorner.trms"}) {
+        ASSERT_EQ(Play(example, trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        NewProcess();
+    }
+    m_language = trm::host::Language::Russian;
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("bendsbuiltagain.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 4u);  // the butt strap, 80, and the three tubes
+    EXPECT_NEAR(lengths[0], 50.0, 1e-6);
+    EXPECT_NEAR(lengths[2], 299.0, 1e-6);
+    EXPECT_NEAR(lengths[3], 300.0, 1e-6);
+    NewProcess();
+    PlayNextSteps("command undo\n", trm::kInventorHost, "bends.trmdoc");
+}
+
+// The route whose corner was moved twice and built, its corner then brought to 50 from the joint:
+// the bend left at its old place stands elsewhere, so its legs take nothing of the short line (the
+// legs rule judges a fitting left misplaced as the tube ends do); built again in a Russian session,
+// the tube there runs 50 point to point, and undone the document opens whole on both host kinds.
+TEST_F(ExampleSession, AFittingLeftMisplacedTakesNothingOfAShortLineAtItsPoint) {
+    for (const char* example : {"bends.trms", "bendsmovetwice.trms", "bendsmovedbuild.trms", "bendsbuiltshortcorner.trms"}) {
+        ASSERT_EQ(Play(example, trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        NewProcess();
+    }
+    m_language = trm::host::Language::Russian;
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("bendsmovedrebuild.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(std::any_of(lengths.begin(), lengths.end(), [](double l) { return std::fabs(l - 50.0) < 1e-6; }));
+    NewProcess();
+    PlayNextSteps("command undo\n", trm::kInventorHost, "bends.trmdoc");
+}
+
 // The assembled bend of bends.trms in the document opened again, in two more sessions: the
 // automatic point fittings leave its corner to it, it is edited into a custom bend of three
 // sections (its old parts leaving the document), and, opened once more, it is erased with every

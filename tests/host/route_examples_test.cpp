@@ -895,6 +895,40 @@ TEST_F(RouteExampleSession, ARunThroughAnErasedElbowsCornerTakesThePlaceOfTheTub
                   trm::kInventorHost, "short.trmdoc");
 }
 
+// An elbow refused for corners a sliver more than two legs apart, and elbows that gave way to an
+// edit, come back at Auto build all once their corners have room: the refusal stands only until
+// the next build. Both routes end with elbows at every corner and tubes of 214, 128 and 214. The
+// refusal's notice gives its reason, what the legs leave beside the least straight, in English and,
+// made short and built again in a Russian session, in Russian; the document opens whole on both
+// host kinds.
+TEST_F(RouteExampleSession, ElbowsRefusedOrGivenWayComeBackWhenTheirCornersHaveRoom) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "back.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    ASSERT_EQ(Play("weldelbowsback.trms", trm::kInventorHost, "back.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 214", "rPipeLen = 128", "rPipeLen = 214"}));
+    const Strings objects = trm::EventsOf("objects");
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
+                            [](const std::string& line) { return line.find("Elbow 90") != std::string::npos; }),
+              4);
+    // The notice says why the elbows gave way: what their legs leave beside the least straight.
+    EXPECT_NE(m_out.str().find("its leg reaches 86 along a segment that has 100 of straight beside the point, which "
+                               "leaves 14, less than the least straight of 20;"),
+              std::string::npos)
+        << m_out.str();
+    NewProcess();
+    // Made short again and built in a Russian session: named in the same words, in Russian.
+    m_language = trm::host::Language::Russian;
+    m_out.str("");
+    const std::string shortAndBuilt = "edit object 1\nanswer 57872 ok\n"
+                                      "dialog 1118\n  press 1266 1673\n  press 1266 1673\n  press 1257 1657\nend\n"
+                                      "pick object last-3\ndialog 1122\n  set 1267 \"100\"\n  press 1269 1656\nend\nesc\n"
+                                      "dialog 1118\n  press 1266 1671\n  press 1266 1671\n  press 1277 1694\n"
+                                      "  press 1266 1675\nend\n";
+    PlayNextSteps(shortAndBuilt, trm::kInventorHost, "back.trmdoc");
+    EXPECT_NE(m_out.str().find("прямая длиной 100, так что остаётся 14, меньше наименьшей прямой 20;"), std::string::npos)
+        << m_out.str();
+}
+
 // A tube of a route copied with the host's copy command is a free pipe, on either host kind: it
 // names no route, so the host moves it, and the route built anew lays and counts only its own
 // tubes; the build undone (the host keeps one step of undo, which the script's undo takes, so it

@@ -130,6 +130,7 @@ struct RunLine {
 bool trmCmdPiping::BuildPipes() {
     ClearEditHistory();
     UINT& state = m_route.GetHeader().state;
+    ReleaseStandIns();
     // What this build names replaces what the last one named.
     m_route.GetProblemParts().namedPoints.RemoveAll();
     bool longRuns = false;
@@ -179,12 +180,29 @@ bool trmCmdPiping::BuildPipes() {
 // The tubes a placement took away are laid again to the fittings placed.
 bool trmCmdPiping::AutoBuildPointFittings() {
     ClearEditHistory();
+    ReleaseStandIns();
     m_route.RebuildPointLinks();
     const std::vector<INT> relaid = PlacePointFittings();
     if (!relaid.empty())
         BuildTubesAtPoints(relaid);
     gpTmObjManager->regenAll();
     return true;
+}
+
+// Where a build or an edit refused a fitting for its legs, the tubes end at the point with no
+// part (and the point is named): that stands in for the fitting only until the next build, which
+// tries the catalogue again, as an edit may since have given the corner room. A virtual fitting
+// the person placed at a point nothing named stays.
+void trmCmdPiping::ReleaseStandIns() {
+    const TrmArray<INT>& named = m_route.GetProblemParts().namedPoints;
+    for (INT i = 0; i < named.GetSize(); ++i) {
+        TmRoutePoint point;
+        FittingPlacement placement;
+        if (m_route.GetPoint(named.GetAt(i), point) &&
+            (point.flags & kRoutePointFittingBits) == kPointVirtualFitting &&
+            !m_route.GetFittingPlacement(point.id, placement))
+            SetPointFlag(m_route, point.id, kPointVirtualFitting, false);
+    }
 }
 
 // A point without a fitting may still hold tubes: the host erased its fitting, whose record
@@ -1006,9 +1024,12 @@ void trmCmdPiping::ReportFittingsRefused() {
         if (header == 0)
             header = Notify(ResString(IDS_FITTINGS_NOT_FITTED), kNotifyError, 0);
         const TmGePoint3d at = point.Position();
+        // What the leg leaves of the straight, beside the least straight it had to leave: the reason.
+        const double left = std::max(refused.room - refused.reach, 0.0);
         TrmStringW line;
         line.Format(ResString(refused.mitred ? IDS_FITTING_NOT_FITTED_MITRED : IDS_FITTING_NOT_FITTED_BREAK),
-                    refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room);
+                    refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room, left,
+                    m_route.GetPipelineSettings().minSegmentLength);
         Notify(line, kNotifyError, header);
     }
 }

@@ -239,10 +239,12 @@ void trmCmdPiping::BuildRunTube(const TubeBuild& build, const RoutePath& run, co
             gpTmObjManager->removeObject(part->getWorkID());
         return;
     }
-    FinishRunTube(part, start, end);
-    // A line lies in one tube: tubes left along the run's lines by runs that ended where this one
-    // now passes (at a fitting the host erased, or before an edit) give way to the run's own.
+    // A line lies in one tube: tubes left along the run's lines under other keys (runs that ended
+    // where this one now passes, at a fitting the host erased or before an edit, or an end
+    // re-threaded onto the point of a fitting an edit left misplaced, whose port its key still
+    // names) give way to the run's own, once it is placed.
     RemoveTubesAlong(run.segmentIds);
+    FinishRunTube(part, start, end);
     tube.objectId = part->getWorkID();
     tube.path = run;
     RecordRunTube(tube, start, end);

@@ -33,17 +33,19 @@ const RoutePort* ServingPort(const FittingPlacement& placement, INT segmentId) {
     return nullptr;
 }
 
-// The placement of the fitting at the point, or of the one the host erased there, whose ports
-// the tubes were laid to.
-bool RecordedPlacement(const TmRouteManager& route, INT pointId, FittingPlacement& placement) {
-    return route.GetFittingPlacement(pointId, placement) || route.GetErasedFittingPlacement(pointId, placement);
+// The fitting that stands at the point with its legs and ports: the one placed there, or the one
+// the host erased there, whose ports the tubes were laid to. A fitting an edit left misplaced
+// stands elsewhere: it takes no tube and its legs take nothing of the point's segments.
+bool FittingAtPoint(const TmRouteManager& route, INT pointId, FittingPlacement& placement) {
+    return (route.GetFittingPlacement(pointId, placement) || route.GetErasedFittingPlacement(pointId, placement)) &&
+           !IsMisplacedFitting(route, placement.objectId);
 }
 
 // How far the leg of the fitting at the point reaches along the segment; 0 without one.
 double LegAlong(const TmRouteManager& route, INT pointId, const TmRouteSegment& segment) {
     FittingPlacement placement;
     TmRoutePoint point;
-    if (!RecordedPlacement(route, pointId, placement) || !route.GetPoint(pointId, point))
+    if (!FittingAtPoint(route, pointId, placement) || !route.GetPoint(pointId, point))
         return 0.0;
     const RoutePort* port = ServingPort(placement, segment.id);
     return port ? port->position.distanceTo(point.Position()) : 0.0;
@@ -150,7 +152,7 @@ bool IsMisplacedFitting(const TmRouteManager& route, const trmWorkID& objectId) 
 
 TmGePoint3d TubeEndPlace(const TmRouteManager& route, const TmRoutePoint& point, const TmRouteSegment& segment) {
     FittingPlacement placement;
-    if (!RecordedPlacement(route, point.id, placement) || IsMisplacedFitting(route, placement.objectId))
+    if (!FittingAtPoint(route, point.id, placement))
         return point.Position();
     const RoutePort* port = ServingPort(placement, segment.id);
     return port ? port->position : point.Position();

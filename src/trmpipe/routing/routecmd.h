@@ -1051,6 +1051,7 @@ private:
     bool LegsHoldFitting(const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments,
                          const FittingPlacement& placement);
     bool PlaceFittingInstead(const TmRoutePoint& point, FittingRefusal& refused);
+    void ReleaseStandIns();
     bool PlaceCatalogueFitting(const TmRoutePoint& point);
     void MeasureFittingLegs();
     double FittingLegTowards(INT pointId, const TmGePoint3d& toward) const;

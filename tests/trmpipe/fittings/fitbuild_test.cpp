@@ -762,7 +762,8 @@ TEST_F(PipeBuildTest, AnElbowThatWouldReachIntoTheNextBendIsNamedAndNoRunLosesIt
 // division counts the legs, so a line whose tubes fit within Lmax once the elbows take their legs
 // is not cut, and no cut takes the straight an elbow needs; where two corners stand closer than
 // two legs and Lmin, the second elbow is not placed (no sliver of a tube between them) but named.
-// Auto build all pressed again keeps what the first made. The route keeps every rule either way.
+// Auto build all pressed again keeps what the first made, and tries the refused elbow again, which
+// it names once more. The route keeps every rule either way.
 TEST_F(PipeBuildTest, TheDivisionAndTheElbowsCountEachOthersLegs) {
     Route().GetPipelineSettings().minSegmentLength = 20;
     struct Case {
@@ -812,7 +813,7 @@ TEST_F(PipeBuildTest, TheDivisionAndTheElbowsCountEachOthersLegs) {
             INT named = 0;
             for (const TmNotificationLine& line : gpTmNotificator->lines())
                 named += trm::ToUtf8(trm::View(line.text)).find("its leg reaches 86") != std::string::npos ? 1 : 0;
-            EXPECT_EQ(named, build == 0 ? static_cast<INT>(ids.size()) - 2 - c.elbows : 0) << "build " << build;
+            EXPECT_EQ(named, static_cast<INT>(ids.size()) - 2 - c.elbows) << "build " << build;
             for (const RouteRuleBreach& breach : CheckRouteRules(Route()))
                 ADD_FAILURE() << "build " << build << ": rule " << static_cast<int>(breach.rule) << " at segment "
                               << breach.segmentId << ": " << breach.value << " against " << breach.limit;

@@ -2,10 +2,12 @@
 // weld-joint route played as a person builds and edits it: (0,0,0) - (300,0,0) - (300,L,0) -
 // (600,L,0), elbows of legs 86 at its corners (D 57) and a least straight of 20. Each middle
 // length L is drawn and built, and again reached by an edit of a route built with L = 300 after
-// it was saved and opened again, and Auto build all is pressed after the edit once more. After
+// it was saved and opened again, and Auto build all is pressed after the edit once more, and once
+// more after the line is set back to 300 in the document opened again. After
 // each step every segment lies in one tube, every tube end meets its fitting's port or its point,
 // no two elbows' legs overlap, and no tube is shorter than the least straight; an elbow whose
 // legs would leave less is not placed but named in the notification list.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -160,11 +162,18 @@ TEST_P(WeldRouteRules, BuiltDrawnAndEditedAfterAReopen) {
     Play(EditScript(middle, false));
     const INT kept = middle < kLeastStraight ? 2 : ElbowsFor(middle);
     ExpectRulesKept(kept, 2 - kept, "edited");
-    // A corner whose elbow gave way keeps its tubes ending there: the build places nothing more.
+    // A corner whose elbow gave way is tried again by the next build: it gets its elbow where the
+    // longer line now leaves the legs room, and is named again where it does not; the edit itself
+    // names the elbows that give way to it.
     const double next = middle + 10;
     Play(EditScript(next, true));
-    const INT left = next < kLeastStraight ? kept : std::min(kept, ElbowsFor(next));
-    ExpectRulesKept(left, kept - left, "edited and built again");
+    const INT left = next < kLeastStraight ? kept : ElbowsFor(next);
+    const INT gaveWay = std::max(kept - left, 0);
+    ExpectRulesKept(left, next < kLeastStraight ? 0 : gaveWay + 2 - left, "edited and built again");
+    // Opened again and set back to 300: both corners have their elbows after Auto build all.
+    Reopen();
+    Play(EditScript(300, true));
+    ExpectRulesKept(2, 0, "set back to 300 and built again");
 }
 
 // Every tenth from 0 to 400, and the corners just past and at two legs apart.
