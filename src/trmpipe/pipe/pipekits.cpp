@@ -441,6 +441,7 @@ HRESULT CManipulationTools::StoreEndAndLength() {
     const HRESULT made = MakeUrpParameters(end, direction, length);
     if (FAILED(made))
         return made;
+    SetPipeStartParams(*m_pObject);
     SetPipeEndParams(*m_pObject, end, direction);
     TmParamItem item;
     item.SetName(u"rPipeLen");

@@ -677,6 +677,17 @@ void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const Tm
     pipe.setParam(item);
 }
 
+void SetPipeStartParams(ITmIfaceEB98CA4F& pipe) {
+    TmParamItem item;
+    item.SetName(u"pntStart");
+    item.SetPoint(pipe.origin);
+    pipe.setParam(item);
+    item.SetName(u"vecStart");
+    item.vector = pipe.xAxis.normal();
+    item.kind = kTmParamVector;
+    pipe.setParam(item);
+}
+
 HRESULT ReadPipePathById(const trmWorkID& id, TrmArray<TmPathPointM1>& pathM1, TrmArray<TmPathPointM2>& pathM2,
                          trmWorkID& startPart) {
     PipePart part(gpTmObjManager->getObject(id));

@@ -156,7 +156,7 @@ public:
     // The pipe's end point, the direction from it back into the pipe and the developed length
     // of its axis (pipekits.cpp).
     HRESULT MakeUrpParameters(TmGePoint3d& endPoint, TmGeVector3d& endDir, double& length);
-    // The part's end parameters and its read-only axis length rPipeLen follow the stored path:
+    // The part's start and end parameters and its read-only axis length rPipeLen follow the stored path:
     // called after each change of the path that no dialog of the pipe finishes.
     HRESULT StoreEndAndLength();
 
@@ -267,6 +267,10 @@ HRESULT LinkWithCone(ITmIfaceEB98CA4F& pipe, const trmWorkID& to, double end, co
 // The pipe's end as its parameters "pntEnd" and "vecEnd" hold it: the end point and the unit
 // direction pointing back into the pipe. The plan path splits the end chain off by them.
 void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction);
+
+// The pipe's start as its parameters "pntStart" and "vecStart" hold it: its origin and its axis,
+// which a refit of the start moves. A part joined at the start hands its move to the pipe from them.
+void SetPipeStartParams(ITmIfaceEB98CA4F& pipe);
 
 // Reads another pipe's path by its id: both entry forms and the part at its start.
 HRESULT ReadPipePathById(const trmWorkID& id, TrmArray<TmPathPointM1>& pathM1, TrmArray<TmPathPointM2>& pathM2,
