@@ -72,10 +72,12 @@ void CheckJoinedEnds(ITmIfaceEB98CA4F& part, const CManipulationTools& tools, Tm
         const std::string at = " off the axis of the port of object " + std::to_string(joined ? joined->number() : 0) +
                                " at " + InvariantPoint(port.point);
         const TmGePoint3d end = PathPoint(tools, atEnd);
-        if (const double off = OffAxis(end, port); off > kSame)
+        if (const double off = OffAxis(end, port); off > kSame) {
             report.Broken("a joined end lies on its part's port", std::string(atEnd ? "its end " : "its start ") +
                                                                       InvariantPoint(end) + " lies " +
                                                                       InvariantNumber(off) + at);
+            continue;
+        }
         // The part's next move is handed to the pipe from the place its parameters keep.
         TmParamItem kept;
         if (!part.parameters.Find(atEnd ? u"pntEnd" : u"pntStart", kept))
