@@ -365,6 +365,7 @@ describe_output() {
         pipekitsmove.trmdoc) what="the internal-cone pipe's document as it was: the moves of the ring and of the pipe alone were refused" ;;
         pipekitsfitted.trmdoc) what="the internal-cone pipe's document after the angle's moves took the kit and the pipe's end along, with a free nipple copied" ;;
         pipefitted.trmdoc) what="the 2D pipes' document after the angle's move took the pipe's end, nipple and nut along, with a free nipple and a free pipe copied" ;;
+        pipejoined3dstart.trmdoc) what="the 3D pipe's document after its start followed the angle's two moves, the second undone" ;;
         pipejoined3dmove.trmdoc) what="the 3D pipe's document as it was: the move of the pipe joined at both ends was refused, naming both angles" ;;
         pipejoinedcopy.trmdoc) what="the 2D pipes' document with a copy of the joined pipe, free at both ends, left where it was by the angle's move" ;;
         pipemoveddrawn.trmdoc) what="the 2D pipes' document with the free pipe moved, drawn where it lies, and a node cut into it there" ;;
@@ -1454,6 +1455,9 @@ db.commit()' "$dir/templatedb/platform.db"
         "a 3D pipe joined to an angle, drawn for the next session"
     demo_step inventor pipejoined3d.trmdoc pipejoined3dreopen.trms \
         "opened again, the 3D pipe follows the angle's move as in the session that drew it; the undo takes it back"
+    cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoined3dstart.trmdoc"
+    demo_step inventor pipejoined3dstart.trmdoc pipejoined3dstart.trms \
+        "the angle at the 3D pipe's start moved out of the plane and then a little back: the start follows it both times; the undo takes the second move back"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoined3dmove.trmdoc"
     demo_refused inventor pipejoined3dmove.trmdoc pipejoined3dmove.trms \
         "the 3D pipe joined at both ends moved alone with the host's move: refused in words naming both angles, it keeps its place"

@@ -846,6 +846,51 @@ TEST_F(ExampleSession, AJoinedPipeFollowsItsPartAfterAReopenOnBothHosts) {
     }
 }
 
+// A pipe's start joined to a part follows each of the part's moves: the part's move is handed to
+// the pipe from the start its parameters keep, and a refit of the start once left them where the
+// pipe was drawn, so the next move refitted the start 141 off the port (random session 62196).
+// Moved out of the plane and a little back, in one session or after a reopen, in either language,
+// the start and its kept place stay on the port; another move and its undo, a reopen and the
+// other host kind next.
+TEST_F(ExampleSession, AJoinedStartFollowsEachMoveOfItsPart) {
+    const struct {
+        bool reopened;
+        trm::host::Language language;
+    } cases[] = {
+        {false, trm::host::Language::English},
+        {true, trm::host::Language::Russian},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reopened ? "reopened" : "one session");
+        const std::string document = "joinedstart" + std::to_string(&c - cases) + ".trmdoc";
+        TmGePoint3d start, kept, port;
+        const auto look = [&](ITmDocument& document) {
+            const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+            const auto angles = PartsNamed(document, u"2ExtCone");
+            ASSERT_FALSE(pipes.empty());
+            ASSERT_EQ(angles.size(), 2u);
+            start = pipes[0]->origin;
+            kept = PointOf(*pipes[0], u"pntStart");
+            port = angles[1]->origin;
+        };
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined3d.trms", trm::kInventorHost, document), trm::host::kExitOk) << m_err.str();
+        const std::string first = "command move 2 50,100,100\n", second = "command move 2 0.5,-25,-25\n";
+        NewProcess();
+        if (c.reopened) {
+            ASSERT_EQ(PlayText(first, trm::kInventorHost, document, nullptr, c.language), trm::host::kExitOk)
+                << m_err.str();
+            NewProcess();
+        }
+        ASSERT_EQ(PlayText(c.reopened ? second : first + second, trm::kInventorHost, document, look, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NEAR(start.distanceTo(port), 0, 1e-6) << start.x << "," << start.y << "," << start.z;
+        EXPECT_NEAR(kept.distanceTo(port), 0, 1e-6) << kept.x << "," << kept.y << "," << kept.z;
+        PlayNextSteps(second + "command undo\n", trm::kInventorHost, document);
+    }
+}
+
 // Whether any of the pipe's ends is still joined to a part.
 bool JoinedAnywhere(const ITmIfaceEB98CA4F& pipe) {
     for (INT i = 0; i < pipe.links.GetSize(); ++i) {

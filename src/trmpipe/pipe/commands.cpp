@@ -142,6 +142,12 @@ int ResetEnd(ITmIfaceEB98CA4F& part, const EndPlace& place, bool tell) {
     return HandledOr(result);
 }
 
+}  // namespace
+
+bool KeepsHeights(const TmGeMatrix3d& move);
+
+namespace {
+
 // Why the pipe's end joined to a part cannot follow the part's move (a resource string), or 0
 // when it can: the end is refitted on a copy of the pipe outside the document.
 UINT JoinedEndRefusal(ITmIfaceEB98CA4F& pipe, INT which, const TmGeMatrix3d& move) {
@@ -156,6 +162,10 @@ UINT JoinedEndRefusal(ITmIfaceEB98CA4F& pipe, INT which, const TmGeMatrix3d& mov
         return 0;
     if (StoredByOtherHostKind(tools->m_Version))
         return IDS_JOINED_PIPE_OTHER_HOST;
+    // A plan path in the drawing's plane is not refitted to a port taken out of it, as the pipe
+    // itself is not moved out of it.
+    if (KeptInDrawingPlane(tools->m_Version) && !KeepsHeights(move))
+        return IDS_JOINED_PIPE_CANNOT_FOLLOW;
     tools.Release();
     EndPlace place;
     place.which = which;

@@ -69,15 +69,24 @@ void CheckJoinedEnds(ITmIfaceEB98CA4F& part, const CManipulationTools& tools, Tm
         trmWorkID partId;
         if (!JoinedPort(part, atEnd, port, partId))
             continue;
-        const TmGePoint3d end = PathPoint(tools, atEnd);
-        const double off = OffAxis(end, port);
-        if (off <= kSame)
-            continue;
         const TmObjectPart* joined = gpTmObjManager->getObject(partId)->platformPart();
-        report.Broken("a joined end lies on its part's port",
-                      std::string(atEnd ? "its end " : "its start ") + InvariantPoint(end) + " lies " +
-                          InvariantNumber(off) + " off the axis of the port of object " +
-                          std::to_string(joined ? joined->number() : 0) + " at " + InvariantPoint(port.point));
+        const std::string at = " off the axis of the port of object " + std::to_string(joined ? joined->number() : 0) +
+                               " at " + InvariantPoint(port.point);
+        const TmGePoint3d end = PathPoint(tools, atEnd);
+        if (const double off = OffAxis(end, port); off > kSame) {
+            report.Broken("a joined end lies on its part's port", std::string(atEnd ? "its end " : "its start ") +
+                                                                      InvariantPoint(end) + " lies " +
+                                                                      InvariantNumber(off) + at);
+            continue;
+        }
+        // The part's next move is handed to the pipe from the place its parameters keep.
+        TmParamItem kept;
+        if (!part.parameters.Find(atEnd ? u"pntEnd" : u"pntStart", kept))
+            continue;
+        if (const double off = OffAxis(kept.point, port); off > kSame)
+            report.Broken("a joined end's kept place lies on its part's port",
+                          std::string(atEnd ? "pntEnd " : "pntStart ") + InvariantPoint(kept.point) + " lies " +
+                              InvariantNumber(off) + at);
     }
 }
 

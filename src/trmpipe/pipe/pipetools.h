@@ -156,7 +156,7 @@ public:
     // The pipe's end point, the direction from it back into the pipe and the developed length
     // of its axis (pipekits.cpp).
     HRESULT MakeUrpParameters(TmGePoint3d& endPoint, TmGeVector3d& endDir, double& length);
-    // The part's end parameters and its read-only axis length rPipeLen follow the stored path:
+    // The part's start and end parameters and its read-only axis length rPipeLen follow the stored path:
     // called after each change of the path that no dialog of the pipe finishes.
     HRESULT StoreEndAndLength();
 
