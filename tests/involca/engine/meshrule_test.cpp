@@ -325,8 +325,10 @@ TEST_F(MeshRule, ACutterHeadTooSmallIsNamedWithTheLeastThePairTakes) {
                                   " mm is too small for these gears: it must be at least 60.4 mm";
         EXPECT_NE(Refusal(bevel, status).find(named), std::string::npos) << Refusal(bevel, status);
         trm::SetUiLanguage(0x0419);
-        EXPECT_NE(Refusal(bevel, status).find(std::string("Зуборезная головка d0 = ") + headText +
-                                              " мм слишком мала для этих колёс: её диаметр должен быть не меньше 60.4 мм"),
+        std::string russianHead = headText;
+        std::replace(russianHead.begin(), russianHead.end(), '.', ',');
+        EXPECT_NE(Refusal(bevel, status).find("Зуборезная головка d0 = " + russianHead +
+                                              " мм слишком мала для этих колёс: её диаметр должен быть не меньше 60,4 мм"),
                   std::string::npos)
             << Refusal(bevel, status);
         trm::SetUiLanguage(0x0409);
