@@ -1054,7 +1054,8 @@ TEST_F(ExampleSession, ADocumentSavedWithADwgPipeOffThePlaneIsNamedAtOpen) {
 // end (pipebendbroken.trmdoc: its centre 20 off): the drawing puts a line across the corner and
 // the check, comparing that drawing with one made of the same path, passed. The check now judges
 // the bend as the drawing does and names it once, as the document is opened, on either host kind
-// and in either language; the example's move within the plane and its undo break nothing anew.
+// and in either language, at the same place; the example's move within the plane and its undo
+// break nothing anew.
 TEST_F(ExampleSession, ADocumentSavedWithABrokenFirstBendIsNamedAtOpen) {
     const struct {
         trm::HostIdentity host;
@@ -1069,11 +1070,14 @@ TEST_F(ExampleSession, ADocumentSavedWithABrokenFirstBendIsNamedAtOpen) {
                   trm::host::kExitOk)
             << m_err.str();
         const std::string said = m_err.str();
-        EXPECT_NE(said.find("object 1 (Pipe with external cone): a pipe's first bend is an arc from its start to its end "
-                            "(bend 1 from "),
+        // Both host kinds name the bend where it is drawn: the plan path lies in the part's
+        // placement, and the Inventor-type host once read it in the frame of the pipe's origin
+        // (-400, -150), naming (-600, -300).
+        EXPECT_NE(said.find("object 1 (Pipe with external cone): a pipe's bend is an arc from its start to its end "
+                            "(bend 1 from (-200, -150, 0) to (-160, -190, 0): no arc of radius 40 about "
+                            "(-200, -170, 0) runs between them)"),
                   std::string::npos)
             << said;
-        EXPECT_NE(said.find(": no arc of radius 40 about "), std::string::npos) << said;
         EXPECT_EQ(said.find("broke an invariant"), std::string::npos) << said;
     }
 }

@@ -309,10 +309,12 @@ HRESULT CManipulationTools::CalcPlaneNormal() {
     return S_OK;
 }
 
+// A plan path (the DWG kind) is stored in the part's placement whichever host reads it: read in
+// the frame of the part's origin and axes, its points would lie off where it is drawn.
 void CManipulationTools::InitCoordSystem() {
     if (!m_pObject)
         return;
-    if (IsInventorHost()) {
+    if (IsInventorHost() && !KeptInDrawingPlane(m_Version)) {
         const TmGePoint3d o = m_pObject->origin;
         const TmGeVector3d x = m_pObject->xAxis, y = m_pObject->yAxis, z = x.crossProduct(y);
         const TmGePoint3d origin;
