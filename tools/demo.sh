@@ -1357,6 +1357,10 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipechains.trmdoc" "$dir/pipechainsangle.trmdoc"
     demo_step dwg pipechainsangle.trmdoc pipechainsangle.trms \
         "the raised angle moved across its port's axis, undone and moved again, the upright one moved along the plane: each joined pipe's end chain and bends refitted whole"
+    # A grip of a pipe of the same document dragged where its bends cannot follow, on a copy.
+    cp "$dir/pipechains.trmdoc" "$dir/pipegripfar.trmdoc"
+    demo_refused dwg pipegripfar.trmdoc pipegripfar.trms \
+        "a bent pipe's grip dragged 3000 away: refused in the words of its box, the pipe keeping its path"
     # A free copy of the pipe joined to the raised port moved off the plane, on a copy of the document.
     cp "$dir/pipechains.trmdoc" "$dir/pipechainsmove.trmdoc"
     demo_refused dwg pipechainsmove.trmdoc pipechainsmove.trms \

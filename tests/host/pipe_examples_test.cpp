@@ -1337,7 +1337,8 @@ TEST_F(ExampleSession, ANippleAndItsNutKeepToTheirPipesEnd) {
 // A pipe's grips are the ends of its bends and the middles of its inner straights, never its
 // ends, and a drag slides a grip along its own straight: the last grip of the joined pipe, of its
 // free copy and of the pipe whose angle was erased moves alike, 30 back along its last straight,
-// and a drag across that straight leaves each pipe as it was. Joined or not, the pipe's end stays.
+// and a drag across that straight is refused in words, leaving each pipe as it was. Joined or
+// not, the pipe's end stays.
 // The erase undone, the pipe is joined again and follows the angle.
 TEST_F(ExampleSession, APipesGripsSlideAlongItsStraightsWhetherItIsJoinedOrNot) {
     double length = -1;
@@ -1369,9 +1370,11 @@ TEST_F(ExampleSession, APipesGripsSlideAlongItsStraightsWhetherItIsJoinedOrNot) 
         const double dragged = length;
         numbered = c.reopened;
         NewProcess();
-        ASSERT_EQ(PlayText(std::string("command grip ") + c.reopened + " 2 0,30,0\n", trm::kDwgHost, document, lengthOf),
-                  trm::host::kExitOk)
+        ASSERT_EQ(PlayText(std::string("command grip ") + c.reopened + " 2 0,30,0\nanswer * ok\n", trm::kDwgHost, document,
+                           lengthOf),
+                  trm::host::kExitFailed)
             << m_err.str();
+        EXPECT_NE(m_err.str().find("The grip cannot be dragged there"), std::string::npos) << m_err.str();
         EXPECT_NEAR(length, dragged, 1e-9);
     }
     NewProcess();
