@@ -349,6 +349,7 @@ describe_output() {
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
         pipechains.trmdoc) what="two 2D pipes joined to ports off the drawing's plane by their end chains" ;;
         pipechainsmove.trmdoc) what="the raised-port pipes' document as it was: the free copy's moves off the drawing's plane were refused" ;;
+        pipechainsangle.trmdoc) what="the raised-port pipes' document with both angles moved: each pipe's end chain refitted, every bend whole" ;;
         pipeucs.trmdoc) what="a 3D pipe drawn along a working frame taken from a face and a line" ;;
         insnode3d.trmdoc) what="a 3D pipe cut by a node into two pipes joined to it" ;;
         pipelinks.trmdoc) what="a pipe that followed the angle it is joined to, and an internal-cone pipe" ;;
@@ -1403,6 +1404,14 @@ db.commit()' "$dir/templatedb/platform.db"
         "a pipe whose path record is damaged: the bending export, a double click and the pipe command name it and write nothing"
     demo_step dwg pipechains.trmdoc pipechains.trms \
         "pipes joined to a port raised above the drawing's plane and to one looking up its normal: the raised end chain and the riser (DWG-type host)"
+    # The angles of the same document moved, on a copy: the pipes' end chains follow their ports.
+    cp "$dir/pipechains.trmdoc" "$dir/pipechainsangle.trmdoc"
+    demo_step dwg pipechainsangle.trmdoc pipechainsangle.trms \
+        "the raised angle moved across its port's axis, undone and moved again, the upright one moved along the plane: each joined pipe's end chain and bends refitted whole"
+    # A grip of a pipe of the same document dragged where its bends cannot follow, on a copy.
+    cp "$dir/pipechains.trmdoc" "$dir/pipegripfar.trmdoc"
+    demo_refused dwg pipegripfar.trmdoc pipegripfar.trms \
+        "a bent pipe's grip dragged 3000 away: refused in the words of its box, the pipe keeping its path"
     # A free copy of the pipe joined to the raised port moved off the plane, on a copy of the document.
     cp "$dir/pipechains.trmdoc" "$dir/pipechainsmove.trmdoc"
     demo_refused dwg pipechainsmove.trmdoc pipechainsmove.trms \

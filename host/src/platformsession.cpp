@@ -99,6 +99,7 @@ constexpr HostText kGripIndexIs{": a grip's index is a whole number, and the obj
 constexpr HostText kGripsNumbered{"%1 is out of range: the object's grips are numbered %2",
                                   "%1 вне диапазона: ручки объекта пронумерованы %2"};
 constexpr HostText kGripRange{"0 to %1", "от 0 до %1"};
+constexpr HostText kNoGrips{"%1 is out of range: the object has no grips", "%1 вне диапазона: у объекта нет ручек"};
 constexpr HostText kGripAny{"0 or more", "от 0 и выше"};
 constexpr HostText kNoCopyForm{"%1 cannot be copied: it keeps no stored form to copy",
                                "объект «%1» нельзя скопировать: у него нет записанного вида для копии"};
@@ -311,11 +312,12 @@ ITmEntity* EntityNamed(const std::u16string& text) {
     return document ? dynamic_cast<ITmEntity*>(document->objectByNumber(number)) : nullptr;
 }
 
-// Why INDEX names no grip of the entity; empty when it names one. An entity that lists no grip
-// points is left to answer for itself.
+// Why INDEX names no grip of the entity; empty when it names one. An entity that does not list
+// its grip points is left to answer for itself; one that lists none (a straight pipe) has none.
 std::string GripRefusal(ITmEntity& entity, const std::u16string& text, INT& index) {
     TrmArray<TmGePoint3d> points;
-    const bool listed = SUCCEEDED(entity.GetGripPoints(points, 0)) && points.GetSize() > 0;
+    const bool answers = SUCCEEDED(entity.GetGripPoints(points, 0));
+    const bool listed = answers && points.GetSize() > 0;
     const std::string range = listed ? Said(kGripRange, {std::to_string(points.GetSize() - 1)}) : Said(kGripAny);
     if (!ParseWholeNumber(ToUtf8(text), index)) {
         double number = 0;
@@ -323,6 +325,8 @@ std::string GripRefusal(ITmEntity& entity, const std::u16string& text, INT& inde
         return Said(finite && number == std::floor(number) ? kGripOutOfRange : kGripNotWhole, {Quoted(text)}) +
                Said(kGripIndexIs, {range});
     }
+    if (answers && !listed)
+        return Said(kNoGrips, {Quoted(text)});
     if (index < 0 || (listed && index >= points.GetSize()))
         return Said(kGripsNumbered, {Quoted(text), range});
     return "";

@@ -100,6 +100,61 @@ TEST_F(ExampleSession, PipesReachARaisedAndAnUprightPortByTheirEndChains) {
     PlayNextSteps("command move 1 0,30,0\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
 }
 
+// The angle of the raised port moved across its axis: the pipe joined to it refits its end chain
+// and the two bends before it, each bend an arc from its start to its end (the refit once wrote
+// the chain's first point over the second bend's end, its centre left 76.9 from it at a radius of
+// 40, which the check names). The undo, the move again, the upright angle's move, the document
+// reopened and opened by the other kind of host are whole.
+TEST_F(ExampleSession, AJoinedAnglesMoveRefitsTheEndChainWithEveryBendWhole) {
+    ASSERT_EQ(Play("pipechains.trms", trm::kDwgHost, "pipechains.trmdoc"), trm::host::kExitOk) << m_err.str();
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("pipechainsangle.trms", trm::kDwgHost, "pipechains.trmdoc",
+                   [&](ITmDocument& document) {
+                       for (ITmIfaceEB98CA4F* pipe : PartsNamed(document, u"Pipe with external cone"))
+                           lengths.push_back(Number(*pipe, u"rPipeLen"));
+                   }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], 995.123, 0.001);
+    EXPECT_NEAR(lengths[1], 949.318, 0.001);
+    PlayNextSteps("command move 1 0,-60,0\ncommand undo\ncommand move 3 -40,0,0\n", trm::kDwgHost, "pipechains.trmdoc");
+}
+
+// Grips a pipe cannot take are refused in words, the line failing and the pipe kept: a bent
+// pipe's grip dragged where its bends cannot follow (once an rc 0 with nothing changed and
+// nothing said), in either language. A grip in range then drags as before, and the undo,
+// the reopen and the other host kind are whole.
+TEST_F(ExampleSession, GripsAPipeCannotTakeAreRefusedInWords) {
+    const struct {
+        const char* steps;
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {"play \"" TRM_EXAMPLES_DIR "/pipegripfar.trms\"\n", trm::host::Language::English,
+         "refused the drag of its grip 1 by 0,3000,0: The grip cannot be dragged there"},
+        {"command grip 2 1 0,3000,0\nanswer * ok\n", trm::host::Language::Russian,
+         "отклонил перетаскивание ручки 1 на 0,3000,0: Ручку нельзя перетащить туда"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        NewProcess();
+        ASSERT_EQ(Play("pipechains.trms", trm::kDwgHost, "pipechains.trmdoc"), trm::host::kExitOk) << m_err.str();
+        double length = 0;
+        EXPECT_EQ(PlayText(c.steps, trm::kDwgHost, "pipechains.trmdoc",
+                           [&](ITmDocument& document) {
+                               length = Number(*PartsNamed(document, u"Pipe with external cone").front(), u"rPipeLen");
+                           },
+                           c.language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_EQ(m_err.str().find("could not carry it out"), std::string::npos) << m_err.str();
+        EXPECT_NEAR(length, 1014.02, 0.01);
+    }
+    PlayNextSteps("command grip 2 1 0,5,0\ncommand undo\n", trm::kDwgHost, "pipechains.trmdoc");
+}
+
 // A free copy of the pipe joined to the raised port, moved by the host off the drawing's plane:
 // the move is refused in words and the copy keeps its path, its rPipeLen and its drawing (the
 // check after every command compares them); moved within the plane it is taken, and the undo,

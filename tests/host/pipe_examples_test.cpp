@@ -1145,7 +1145,8 @@ TEST_F(ExampleSession, ADocumentSavedWithADwgPipeOffThePlaneIsNamedAtOpen) {
 // end (pipebendbroken.trmdoc: its centre 20 off): the drawing puts a line across the corner and
 // the check, comparing that drawing with one made of the same path, passed. The check now judges
 // the bend as the drawing does and names it once, as the document is opened, on either host kind
-// and in either language; the example's move within the plane and its undo break nothing anew.
+// and in either language, at the same place; the example's move within the plane and its undo
+// break nothing anew.
 TEST_F(ExampleSession, ADocumentSavedWithABrokenFirstBendIsNamedAtOpen) {
     const struct {
         trm::HostIdentity host;
@@ -1160,11 +1161,14 @@ TEST_F(ExampleSession, ADocumentSavedWithABrokenFirstBendIsNamedAtOpen) {
                   trm::host::kExitOk)
             << m_err.str();
         const std::string said = m_err.str();
-        EXPECT_NE(said.find("object 1 (Pipe with external cone): a pipe's first bend is an arc from its start to its end "
-                            "(bend 1 from "),
+        // Both host kinds name the bend where it is drawn: the plan path lies in the part's
+        // placement, and the Inventor-type host once read it in the frame of the pipe's origin
+        // (-400, -150), naming (-600, -300).
+        EXPECT_NE(said.find("object 1 (Pipe with external cone): a pipe's bend is an arc from its start to its end "
+                            "(bend 1 from (-200, -150, 0) to (-160, -190, 0): no arc of radius 40 about "
+                            "(-200, -170, 0) runs between them)"),
                   std::string::npos)
             << said;
-        EXPECT_NE(said.find(": no arc of radius 40 about "), std::string::npos) << said;
         EXPECT_EQ(said.find("broke an invariant"), std::string::npos) << said;
     }
 }
@@ -1478,7 +1482,8 @@ TEST_F(ExampleSession, ANippleAndItsNutKeepToTheirPipesEnd) {
 // A pipe's grips are the ends of its bends and the middles of its inner straights, never its
 // ends, and a drag slides a grip along its own straight: the last grip of the joined pipe, of its
 // free copy and of the pipe whose angle was erased moves alike, 30 back along its last straight,
-// and a drag across that straight leaves each pipe as it was. Joined or not, the pipe's end stays.
+// and a drag across that straight is refused in words, leaving each pipe as it was. Joined or
+// not, the pipe's end stays.
 // The erase undone, the pipe is joined again and follows the angle.
 TEST_F(ExampleSession, APipesGripsSlideAlongItsStraightsWhetherItIsJoinedOrNot) {
     double length = -1;
@@ -1510,9 +1515,11 @@ TEST_F(ExampleSession, APipesGripsSlideAlongItsStraightsWhetherItIsJoinedOrNot) 
         const double dragged = length;
         numbered = c.reopened;
         NewProcess();
-        ASSERT_EQ(PlayText(std::string("command grip ") + c.reopened + " 2 0,30,0\n", trm::kDwgHost, document, lengthOf),
-                  trm::host::kExitOk)
+        ASSERT_EQ(PlayText(std::string("command grip ") + c.reopened + " 2 0,30,0\nanswer * ok\n", trm::kDwgHost, document,
+                           lengthOf),
+                  trm::host::kExitFailed)
             << m_err.str();
+        EXPECT_NE(m_err.str().find("The grip cannot be dragged there"), std::string::npos) << m_err.str();
         EXPECT_NEAR(length, dragged, 1e-9);
     }
     NewProcess();

@@ -222,8 +222,9 @@ TEST_F(PipeValuesSession, ADamagedPathRecordIsNamedAndThePipesValuesKept) {
     }
 }
 
-// A grip drag the pipe cannot take is said in words that name the pipe and the drag, in either
-// language, and no status code is shown.
+// A straight pipe has no grips: a grip of it is refused in words naming the index, in either
+// language, as an index past a bent pipe's grips is (the drag once failed "could not carry it
+// out" with no word why), and no status code is shown. The pipe then moves and its undo is whole.
 TEST_F(PipeValuesSession, AGripDragThePipeCannotTakeIsSaidInWords) {
     const std::string pipe = "command insertPart 19075000000001.0 0,0,0\ncommand pipe\npick -400,150,0\n"
                              "pick -300,150,0\ntype \"200\"\nenter\n";
@@ -231,8 +232,8 @@ TEST_F(PipeValuesSession, AGripDragThePipeCannotTakeIsSaidInWords) {
         trm::host::Language language;
         const char* said;
     } cases[] = {
-        {trm::host::Language::English, "Pipe with external cone refused the drag of its grip 0 by 1,0,0"},
-        {trm::host::Language::Russian, "не смог выполнить перетаскивание ручки 0 на 1,0,0"},
+        {trm::host::Language::English, "command \"grip\" failed: \"0\" is out of range: the object has no grips"},
+        {trm::host::Language::Russian, "команда \"grip\" не выполнена: \"0\" вне диапазона: у объекта нет ручек"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
@@ -241,6 +242,8 @@ TEST_F(PipeValuesSession, AGripDragThePipeCannotTakeIsSaidInWords) {
         EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
         EXPECT_EQ(m_err.str().find("0x"), std::string::npos) << m_err.str();
     }
+    ASSERT_EQ(PlayText(pipe, trm::kDwgHost, "grip.trmdoc"), trm::host::kExitOk) << m_err.str();
+    PlayNextSteps("command move 2 0,30,0\ncommand undo\n", trm::kDwgHost, "grip.trmdoc");
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST_F(PlatformSessionTest, PropertyAndGripVerbsReachTheObject) {
     EXPECT_EQ(gCalls, (Strings{"25.000000"}));
     m_err.str("");
     EXPECT_EQ(RunScript("command grip last 0 1,0,0\n", path), trm::host::kExitFailed);
-    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed: 2ExtCone does not offer the drag of its grip 0 by 1,0,0\n"
+    EXPECT_EQ(m_err.str(), "trmhost: command \"grip\" failed: \"0\" is out of range: the object has no grips\n"
                            "trmhost: the document was not saved: line 1 failed\n");
     m_err.str("");
     EXPECT_EQ(RunScript("command property last-5 rLE1 1\n", path), trm::host::kExitFailed);
@@ -946,7 +946,7 @@ TEST_F(PlatformSessionTest, ValuesThatCannotBeTakenAreRefusedInWords) {
          "\"1e99\" is out of range: a grip's index is a whole number, and the object's grips are numbered 0 or more"},
         {"grip 1 2.5 1,0,0", parts,
          "\"2.5\" is not a whole number: a grip's index is a whole number, and the object's grips are numbered 0 or more"},
-        {"grip 1 -1 1,0,0", parts, "\"-1\" is out of range: the object's grips are numbered 0 or more"},
+        {"grip 1 -1 1,0,0", parts, "\"-1\" is out of range: the object has no grips"},
         {"sheetFormat A4 Designaton X", parts,
          "\"Designaton\" is not a title-block field; the fields are DrawingName, Designation, Format, Mass, Material, "
          "Author, Control, TechControl, NormControl, Add.subject, Approve, Add.text, Enterprise, First use, "

@@ -360,8 +360,16 @@ int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId
     if (FAILED(result))
         return result;
     result = tools->MovePathPoint(grip, drag, nullptr);
-    if (result != S_OK)
-        return HandledOr(result);
+    if (FAILED(result))
+        return result;
+    // A drag the bends cannot follow leaves the path as it was: the person is told, and the
+    // host does not take it for a drag done.
+    if (result != S_OK) {
+        TrmStringW text;
+        LoadResString(text, IDS_GRIP_DRAG_NOT_TAKEN);
+        gpTmContext->showMessage(text, MB_ICONWARNING);
+        return E_ACCESSDENIED;
+    }
     tools->m_SelCount = keep ? kGripHighlightCount : 0;
     if (!keep)
         tools->m_SelIndex = -1;

@@ -90,11 +90,10 @@ void CheckJoinedEnds(ITmIfaceEB98CA4F& part, const CManipulationTools& tools, Tm
     }
 }
 
-// The first bend of the plan is an arc from its start to its end, judged as the drawing judges
-// it (a first bend an older build's fit left broken is drawn as a line across its corner, and the
-// drawing, made of the same path, still matched it). The later bends are not judged yet: a port's
-// move refits a pipe's end chain with a broken second bend (pipechains.trms, the angle moved).
-void CheckFirstBend(const CManipulationTools& tools, TmInvariantReport& report) {
+// Each bend of the plan is an arc from its start to its end, judged as the drawing judges it (a
+// bend an older build left broken is drawn as a line across its corner, and the drawing, made of
+// the same path, still matches it).
+void CheckBends(const CManipulationTools& tools, TmInvariantReport& report) {
     const TrmArray<TmPathPointM2>& plan = tools.m_PlanPathM2;
     const double z = tools.m_Ends.startPoint.z;
     for (INT i = 0; i + 1 < plan.GetSize(); ++i) {
@@ -105,8 +104,8 @@ void CheckFirstBend(const CManipulationTools& tools, TmInvariantReport& report) 
         const TmGePoint3d q(plan.GetData()[i + 1].x, plan.GetData()[i + 1].y, z);
         TmGeCircArc3d arc;
         if (WholeBendArc(p, q, c, entry.radius, entry.bulge, tools.m_PlaneNormal, arc))
-            return;
-        report.Broken("a pipe's first bend is an arc from its start to its end",
+            continue;
+        report.Broken("a pipe's bend is an arc from its start to its end",
                       "bend " + std::to_string((i + 1) / 2) + " from " + InvariantPoint(p) + " to " + InvariantPoint(q) +
                           ": no arc of radius " + InvariantNumber(entry.radius) + " about " + InvariantPoint(c) +
                           " runs between them");
@@ -176,7 +175,7 @@ void CheckPipe(ITmObject& object, TmInvariantReport& report) {
         if (off > kSame)
             report.Broken("a pipe of the DWG kind lies in the drawing's plane",
                           "its path's plan lies up to " + InvariantNumber(off) + " off the plane z = 0");
-        CheckFirstBend(*tools, report);
+        CheckBends(*tools, report);
     }
     // A path the other kind of host stored is not this host's to refit: only its drawing to judge.
     if (StoredByOtherHostKind(tools->m_Version)) {

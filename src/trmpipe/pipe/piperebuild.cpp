@@ -267,9 +267,12 @@ void ReplaceRiser(CManipulationTools& t, INT kind, const TmGePoint3d& p, const T
     const HRESULT built = vertical ? t.BuildRiser(block, chain) : t.BuildRaisedEndRiser(block, chain);
     if (FAILED(built))
         return;
+    // The chain's entry where it meets the group (its last at a start, its first at an end) is
+    // only a point on the straight the two share; the group's own entry there is the end of
+    // the bend the group fitted, and is kept.
     const INT n = t.m_PathM2.GetSize();
     const INT count = chain.GetSize();
-    for (INT i = 0; i < count && i < n; ++i)
+    for (INT i = start ? 0 : 1; i < (start ? count - 1 : count) && i < n; ++i)
         t.m_PathM2.GetData()[start ? i : n - count + i] = chain.GetData()[i];
 }
 

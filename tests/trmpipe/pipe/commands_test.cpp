@@ -1,5 +1,7 @@
 // The pipe parser functions: what concerns them, their results and codes, the items they write,
 // and the host kinds they act on.
+#include <cstring>
+
 #include "pipe/commands.h"
 #include "pipe_test_support.h"
 #include "win/hostidentity.h"
@@ -128,9 +130,13 @@ TEST_F(PipeCommands, MovePipePathPointDragsAGrip) {
     TObjPtr<CManipulationTools> tools = Open(part);
     ASSERT_EQ(tools->ReadPath(), S_OK);
     EXPECT_NEAR(double(tools->m_PathM2.ElementAt(1).radius), 40, 1e-9);
-    // A refused drag is still handled.
+    // A drag the bend cannot follow is refused with a word why, the path kept as it was.
+    const TrmArray<unsigned char> record = part->exData;
     items[1].vector = V(0, 10, 0);
-    EXPECT_EQ(Call(PipeMovePathPoint, items, part->getWorkID()), 1);
+    Script("answer 59998 ok");
+    EXPECT_EQ(Call(PipeMovePathPoint, items, part->getWorkID()), E_ACCESSDENIED);
+    EXPECT_EQ(part->exData.GetSize(), record.GetSize());
+    EXPECT_EQ(std::memcmp(part->exData.GetData(), record.GetData(), static_cast<size_t>(record.GetSize())), 0);
 }
 
 TEST_F(PipeCommands, ResetPipePathEndMovesOnlyLinkedEnds) {
