@@ -31,6 +31,8 @@ public:
     const GearMeshFault& MeshFault() const { return m_meshFault; }
 
 private:
+    // The chains, the mesh rule and the check of the results: what OK runs, but the search for
+    // the heads the pair takes.
     HRESULT RunOnce(INT fromId);
     bool Straight() const { return m_values.Int(kGeoGearType) == 0; }
     bool OneSide() const { return m_values.Int(kGeoFinishing) == 0; }
