@@ -496,6 +496,8 @@ describe_output() {
         gearcutterhead.trmdoc) what="a spiral bevel pair whose cutter head of 40 mm was refused naming the least it takes, 60,7 mm, and taken at that" ;;
         gearcutterheadgrid.trmdoc) what="a bevel gear part whose cutter head of 38 mm was refused in the grid naming the least, 39,7 mm, and taken at that" ;;
         gearcutterhead_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearcutterheadrange.trmdoc) what="three spiral bevel pairs whose cutter heads outside the range each takes were refused naming the range, and taken at its ends" ;;
+        gearcutterheadrange_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearpartlink.trmdoc) what="a slow spur design and a spur gear part taken from it and linked to it, edited through the part in a Russian session" ;;
         gearwidering.trmdoc) what="a straight bevel pair whose outer end interferes on any ring, and one on a ring of 95% of its cone refused naming the width, then taken on 25 mm" ;;
         gearwidering_ru.trmdoc) what="a circular bevel pair on a ring wider than its mean cone distance refused naming the width in Russian, then taken" ;;
@@ -1263,8 +1265,13 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "the same in a Russian session on the Inventor-type host" --lang ru
     # A cutter head too small for a spiral bevel pair is named with the least the pair takes.
     demo_step dwg gearcutterhead.trmdoc gearcutterhead.trms \
-        "a spiral bevel pair of 12 and 40 teeth cut with a head of 40 mm: refused naming the least head the pair takes, 60,7 mm; 60,6 mm refused alike, 60,7 mm taken"
+        "a spiral bevel pair of 12 and 40 teeth cut with a head of 40 mm: refused naming the heads the pair takes, from 60,7 mm on; 60,6 mm refused alike, 60,7 mm taken"
     demo_step inventor gearcutterhead_ru.trmdoc gearcutterhead_ru.trms \
+        "the same in a Russian session on the Inventor-type host" --lang ru
+    # The heads a spiral bevel pair takes are those its whole calculation passes: named as a range.
+    demo_step dwg gearcutterheadrange.trmdoc gearcutterheadrange.trms \
+        "spiral bevel pairs cut with heads outside the range each takes (a head once named as the least, a head past the inner end's limit): refused naming the range with advice by the side, and taken at its ends"
+    demo_step inventor gearcutterheadrange_ru.trmdoc gearcutterheadrange_ru.trms \
         "the same in a Russian session on the Inventor-type host" --lang ru
     # A gear part taken from an analysis stays linked to it, reopened on the other host kind too.
     demo_step dwg gearpartlink.trmdoc gearpartlink.trms \

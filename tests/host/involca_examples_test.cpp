@@ -647,6 +647,36 @@ TEST_F(GearExample, ACutterHeadTooSmallIsNamedWithTheLeastThePairTakes) {
     }
 }
 
+// The heads a spiral bevel pair takes were once named by a least that was itself refused (teeth
+// pointed at the outer end, a pinion left no addendum), or called too small when past the inner
+// end's limit: three pairs each refuse heads outside their range naming it, in English on the
+// DWG-type host and in Russian on the other, and the analyses made hold the range's ends.
+TEST_F(GearExample, ACutterHeadOutsideThePairsRangeIsNamedWithTheRange) {
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } plays[] = {{"gearcutterheadrange.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearcutterheadrange_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::filesystem::remove(TempDir() + "/cutterheadrange.trmdoc");
+        std::vector<double> heads;
+        const int exit = PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                                  "cutterheadrange.trmdoc",
+                                  [&heads](ITmDocument&) {
+                                      const Analyses all;
+                                      for (const char* name : {"Head of 19,3", "Head of 590,4", "Head of 13,8"}) {
+                                          if (ITmCalculator* geometry = all.Named(name))
+                                              heads.push_back(Param(*geometry, 336));
+                                      }
+                                  },
+                                  play.language);
+        EXPECT_EQ(exit, trm::host::kExitOk) << play.example << "\n" << m_err.str();
+        EXPECT_EQ(heads, (std::vector<double>{19.3, 590.4, 13.8})) << play.example;
+    }
+}
+
 // The bevel part's cutter head typed at the terminal under form II at 35 degrees: too small for
 // the part's pair, typed itself or left under a widened ring, it is refused naming the least the
 // pair takes (a failed line); the part keeps head and ring, and the least is taken.

@@ -2,6 +2,7 @@
 // the calculations themselves are the chains of bevelgeomchains.
 #include "bevelgeargeom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -116,6 +117,24 @@ HRESULT CTmBevelGearGeom::GetParam(TRMVariant& value, INT id) {
 // Calculation
 
 HRESULT CTmBevelGearGeom::RunCalculation(INT fromId) {
+    const HRESULT status = RunOnce(fromId);
+    if (status == S_OK || Straight() || fromId != 0)
+        return status;
+    const GearMeshFault head = CutterHeadFault(m_values);
+    if (head.kind == GearMeshFaultKind::None)
+        return status;
+    m_meshFault = head;
+    return TRM_E_CANNOT_MESH;
+}
+
+HRESULT CTmBevelGearGeom::RunWithHead(const BevelGeomValues& g, double head) {
+    m_values = g;
+    m_values[kGeoD0] = head;
+    m_meshFault = {};
+    return RunOnce(0);
+}
+
+HRESULT CTmBevelGearGeom::RunOnce(INT fromId) {
     if (fromId == 0)
         MarkUndefined(m_values, kGearParamsResetOnRun);
     const INT status = Straight() ? CalcStraight(fromId) : CalcCircular(fromId);
@@ -125,6 +144,64 @@ HRESULT CTmBevelGearGeom::RunCalculation(INT fromId) {
     if (m_meshFault.kind != GearMeshFaultKind::None)
         return TRM_E_CANNOT_MESH;
     return CheckResults();
+}
+
+namespace {
+
+// Samples of the coarse scan, spaced evenly in the logarithm of the head: a run of heads that
+// pass is at least a few percent wide where the pair takes any.
+constexpr int kScanSteps = 120;
+
+// The edge between a head that fails and one that passes (either way round), to 1e-6 mm.
+template <class Passes>
+double Edge(Passes passes, double fails, double passing) {
+    for (int step = 0; step < 60 && std::abs(passing - fails) > 1e-6; ++step) {
+        const double middle = 0.5 * (fails + passing);
+        (passes(middle) ? passing : fails) = middle;
+    }
+    return passing;
+}
+
+}  // namespace
+
+CutterHeadRange CutterHeadsTaken(const BevelGeomValues& g) {
+    // The cone's distances are the same whatever the head.
+    BevelGeomValues cut = g;
+    BevelCalcCircular(cut, 0);
+    const double cone = LeastCutterHeadOfCone(cut);
+    if (g.Int(kGeoGearType) == 0 || !std::isfinite(cone))
+        return {};
+    CTmBevelGearGeom probe;
+    const auto passes = [&](double head) { return probe.RunWithHead(g, head) == S_OK; };
+    const double bottom = std::max(cone, 0.1);
+    const double ratio = std::pow(kLargestCutterHead / bottom, 1.0 / kScanSteps);
+    const auto sample = [&](int i) { return i == kScanSteps ? kLargestCutterHead : bottom * std::pow(ratio, i); };
+    int first = 0;
+    while (first <= kScanSteps && !passes(sample(first)))
+        ++first;
+    if (first > kScanSteps)
+        return {};
+    int last = first;
+    while (last < kScanSteps && passes(sample(last + 1)))
+        ++last;
+    const double low = first == 0 ? bottom : Edge(passes, sample(first - 1), sample(first));
+    const double high = last == kScanSteps ? kLargestCutterHead : Edge(passes, sample(last + 1), sample(last));
+    CutterHeadRange heads{true, std::ceil(low * 10 - 1e-9) / 10, std::floor(high * 10 + 1e-9) / 10};
+    // The ends are named to be taken: a run narrower than the rounding names none.
+    if (heads.low > heads.high || !passes(heads.low) || !passes(heads.high))
+        return {};
+    return heads;
+}
+
+GearMeshFault CutterHeadFault(const BevelGeomValues& g) {
+    CTmBevelGearGeom probe;
+    if (probe.RunWithHead(g, g[kGeoD0]) == S_OK)
+        return {};
+    const GearMeshFault fault = probe.MeshFault();
+    const CutterHeadRange heads = CutterHeadsTaken(g);
+    if (heads.Takes(g[kGeoD0]) || (!heads.any && !IsCutterHeadFault(fault)))
+        return {};
+    return {GearMeshFaultKind::CutterHead, 0, g[kGeoD0], true, heads.any ? heads.low : 0, heads.any ? heads.high : -1};
 }
 
 bool CTmBevelGearGeom::GetErrorText(TrmStringW& text, HRESULT status) {

@@ -25,8 +25,15 @@ public:
     bool GetErrorText(TrmStringW& text, HRESULT status) override;
 
     const BevelGeomValues& Values() const { return m_values; }
+    // One run of the whole calculation, as OK runs it, over `g` cut with `head`: S_OK when the
+    // pair passes. The cutter head is not searched for here.
+    HRESULT RunWithHead(const BevelGeomValues& g, double head);
+    const GearMeshFault& MeshFault() const { return m_meshFault; }
 
 private:
+    // The chains, the mesh rule and the check of the results: what OK runs, but the search for
+    // the heads the pair takes.
+    HRESULT RunOnce(INT fromId);
     bool Straight() const { return m_values.Int(kGeoGearType) == 0; }
     bool OneSide() const { return m_values.Int(kGeoFinishing) == 0; }
     bool MeasuredAtOuterFace() const { return m_values[kGeoLx1] == 0 && m_values[kGeoLx2] == 0; }
@@ -38,3 +45,14 @@ private:
     BevelGeomValues m_values;
     GearMeshFault m_meshFault;
 };
+
+// The cutter heads at which the geometry analysis given the circular pair `g` passes its whole
+// calculation, found by running it: a coarse scan from the cone's bound up to the largest head,
+// each edge of the first run of heads that pass then halved down. Heads past the cone's bound
+// thicken the teeth at the outer end, and from some size on thin them at the inner end (where
+// the face's inner cone distance is short, its tooth line loses its angle there too).
+CutterHeadRange CutterHeadsTaken(const BevelGeomValues& g);
+// The fault of the circular pair `g` when its cutter head is what fails it: another head would
+// pass, or none would and the fault is one a head causes. Kind None otherwise: the head passes,
+// or the pair fails for a reason no head mends. One rule for the analysis and the gear part.
+GearMeshFault CutterHeadFault(const BevelGeomValues& g);

@@ -101,14 +101,29 @@ double LeastCutterHead(double mean, double outer, double inner, double spiral) {
     return std::max(LeastHeadAt(outer, mean, sine), LeastHeadAt(inner, mean, sine));
 }
 
-double ShownLeastCutterHead(double least) {
-    return std::ceil(least * 10 - 1e-9) / 10;
+TrmStringW CutterHeadsText(const CutterHeadRange& heads, LPCWSTR low, LPCWSTR high) {
+    TrmStringW text;
+    if (heads.high >= kLargestCutterHead)
+        text.Format(LoadResourceText(IDS_HEADS_AT_LEAST), low);
+    else
+        text.Format(LoadResourceText(IDS_HEADS_FROM_TO), low, high);
+    return text;
 }
 
-TrmStringW CutterHeadTooSmallText(double head, double least) {
+TrmStringW CutterHeadText(double head, const CutterHeadRange& heads) {
     TrmStringW text;
-    text.Format(LoadResourceText(IDS_CUTTER_TOO_SMALL), FormatNumberInWords(head).GetString(),
-                FormatNumberInWords(ShownLeastCutterHead(least)).GetString());
+    if (!heads.any) {
+        text.Format(LoadResourceText(IDS_CUTTER_NONE), FormatNumberInWords(head).GetString(),
+                    FormatNumberInWords(kLargestCutterHead).GetString());
+        return text;
+    }
+    // A head under the range turns the tooth line too steeply at the outer end; one over it
+    // too little at the inner end, where the teeth then thin: the advice follows the side.
+    const TrmStringW taken =
+        CutterHeadsText(heads, FormatNumberInWords(heads.low).GetString(), FormatNumberInWords(heads.high).GetString());
+    const UINT advice = head < heads.low ? IDS_CUTTER_TAKE_LARGER : IDS_CUTTER_TAKE_SMALLER;
+    text.Format(LoadResourceText(IDS_CUTTER_UNSUITED), FormatNumberInWords(head).GetString(), taken.GetString(),
+                LoadResourceText(advice).GetString());
     return text;
 }
 
@@ -144,23 +159,18 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
     return {};
 }
 
-namespace {
-
-// The geometric bound of the head (LeastCutterHead) of the pair the values hold.
-double HeadForCone(const BevelGeomValues& g) {
+double LeastCutterHeadOfCone(const BevelGeomValues& g) {
     constexpr INT kOuterCone = 2, kMeanCone = 3;
     return LeastCutterHead(g[kMeanCone], g[kOuterCone], g[kOuterCone] - g[kGeoB], g[kGeoBetaN]);
 }
 
-// The first fault, the head judged only by whether the tooth line keeps an angle at both ends.
-GearMeshFault FirstBevelFault(const BevelGeomValues& g) {
+GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
     // A head too small leaves the tooth line at the ends of the face without an angle: said
     // first, as the cause of every value that then came out of no number.
     const bool straight = g.Int(kGeoGearType) == 0;
     if (!straight) {
-        const double least = HeadForCone(g);
-        if (Below(g[kGeoD0], least))
-            return {Kind::SmallCutterHead, 0, g[kGeoD0], 0, true, least};
+        if (Below(g[kGeoD0], LeastCutterHeadOfCone(g)))
+            return {Kind::CutterHead, 0, g[kGeoD0], 0, true};
     }
     // The outer addendum and dedendum of the pinion and the gear.
     constexpr INT kHeights[][2] = {{17, 19}, {18, 20}};
@@ -192,46 +202,9 @@ GearMeshFault FirstBevelFault(const BevelGeomValues& g) {
     return {};
 }
 
-bool IsHeadFault(const GearMeshFault& fault) {
-    return fault.kind == Kind::SmallCutterHead ||
+bool IsCutterHeadFault(const GearMeshFault& fault) {
+    return fault.kind == Kind::CutterHead ||
            (fault.cutterHead && (fault.kind == Kind::PointedOuterEnd || fault.kind == Kind::PointedInnerEnd));
-}
-
-// Whether the circular pair, cut with `head`, still wants a larger one.
-bool HeadTooSmall(const BevelGeomValues& g, double head) {
-    BevelGeomValues cut = g;
-    cut[kGeoD0] = head;
-    BevelCalcCircular(cut, 0);
-    return IsHeadFault(FirstBevelFault(cut));
-}
-
-}  // namespace
-
-double LeastCutterHeadOf(const BevelGeomValues& g) {
-    const double cone = HeadForCone(g);
-    if (g.Int(kGeoGearType) == 0 || !std::isfinite(cone))
-        return std::nan("");
-    // A head past the cone's bound turns the tooth line less steeply at the outer end, which
-    // thickens the teeth there: the least head that leaves them a tip is found by halving.
-    double low = cone;
-    double high = kLargestCutterHead;
-    if (!HeadTooSmall(g, ShownLeastCutterHead(low)) || HeadTooSmall(g, high))
-        return cone;
-    for (int step = 0; step < 60 && high - low > 1e-6; ++step) {
-        const double middle = 0.5 * (low + high);
-        (HeadTooSmall(g, middle) ? low : high) = middle;
-    }
-    return high;
-}
-
-GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
-    const GearMeshFault fault = FirstBevelFault(g);
-    if (!IsHeadFault(fault))
-        return fault;
-    const double least = LeastCutterHeadOf(g);
-    if (!(g[kGeoD0] < least))
-        return fault;
-    return {Kind::SmallCutterHead, 0, g[kGeoD0], 0, true, least};
 }
 
 TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
@@ -275,7 +248,7 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
     case Kind::OneToothNormal:
         text.Format(LoadResourceText(Words(IDS_MESH_ONE_TOOTH_NORMAL, door)), gear.GetString(), value.GetString());
         break;
-    case Kind::SmallCutterHead: text = CutterHeadTooSmallText(fault.value, fault.least); break;
+    case Kind::CutterHead: text = CutterHeadText(fault.value, fault.Heads()); break;
     case Kind::None: break;
     }
     return text;

@@ -22,7 +22,16 @@ enum class GearMeshFaultKind {
     Interference,
     RingWidth,  // a bevel ring too wide for its outer cone distance: no flank left at its inner end
     OneToothNormal,
-    SmallCutterHead  // circular bevel teeth: a cutter head too small for the cone (value: its d0)
+    CutterHead  // circular bevel teeth: a cutter head the pair does not take (value: its d0)
+};
+
+// The cutter heads, in mm, at which a circular bevel pair passes its whole calculation, its
+// ends rounded inward to 0.1 mm so that both heads named are taken; none when `any` is false.
+struct CutterHeadRange {
+    bool any = false;
+    double low = 0;
+    double high = 0;
+    bool Takes(double head) const { return any && head >= low && head <= high; }
 };
 
 struct GearMeshFault {
@@ -31,7 +40,11 @@ struct GearMeshFault {
     double value = 0;
     double bound = 0;  // for a ring width, the outer cone distance it must stay within
     bool cutterHead = false;  // circular bevel teeth, whose cutter head and spiral angle shape them
-    double least = 0;         // the least cutter head the pair takes (SmallCutterHead)
+    // The heads the pair takes (CutterHead), none when the top is under the bottom: two numbers
+    // rather than a range, so that every other fault is said in its three or four values.
+    double headsLow = 0;
+    double headsHigh = -1;
+    CutterHeadRange Heads() const { return {headsHigh >= headsLow, headsLow, headsHigh}; }
 };
 
 // No wheel of fewer teeth is cut with an involute profile that meshes: its teeth come to points
@@ -64,13 +77,17 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check);
 
 struct BevelGeomValues;
 
-// The first fault of a bevel pair, straight or circular: no height of a tooth above or below
-// its pitch cone, a tooth pointed on its tip or a tip that cuts into the mate's root (judged on
-// the equivalent spur gears at the outer end, then at the inner end, as spur pairs are), a ring
-// so wide that its inner end reaches the cone apex or leaves the teeth no involute flank, or a
-// contact ratio under 1 (for circular teeth the face and the overlap along it together).
-// A circular pair whose teeth want a larger cutter head is refused naming the least it takes.
+// The first fault of a bevel pair, straight or circular: a cutter head below the cone's bound,
+// no height of a tooth above or below its pitch cone, a tooth pointed on its tip or a tip that
+// cuts into the mate's root (judged on the equivalent spur gears at the outer end, then at the
+// inner end, as spur pairs are), a ring so wide that its inner end reaches the cone apex or
+// leaves the teeth no involute flank, or a contact ratio under 1 (for circular teeth the face
+// and the overlap along it together). Which heads a circular pair takes is the geometry
+// analysis's to find (CutterHeadFault, bevelgeargeom.h), by running it.
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g);
+// Whether the fault is one a circular pair's cutter head can cause: a head under the cone's
+// bound, or teeth pointed at an end of the face.
+bool IsCutterHeadFault(const GearMeshFault& fault);
 
 // The largest cutter head a pair is cut with, in mm.
 inline constexpr double kLargestCutterHead = 5000;
@@ -81,16 +98,15 @@ inline constexpr double kLargestCutterHead = 5000;
 // asks (the sine of the tooth line's angle there would pass 1, at the outer end as a rule). Not
 // a number when the cone is none.
 double LeastCutterHead(double mean, double outer, double inner, double spiral);
-// The least cutter head the circular bevel pair `g` (of the geometry analysis's inputs) takes:
-// the tooth line keeps an angle at both ends of the face, and the teeth keep a tip there; where
-// no head up to the largest gives them a tip, the cone's bound alone. Not a number for straight
-// teeth. One rule for the analysis and the bevel gear part.
-double LeastCutterHeadOf(const BevelGeomValues& g);
-// The least head as the person is told it: rounded up to 0.1 mm, so that the head named passes.
-double ShownLeastCutterHead(double least);
-// "The cutter head d0 = 40 mm is too small for these gears: it must be at least 44.3 mm ...",
-// said alike by the analysis and by the gear part.
-TrmStringW CutterHeadTooSmallText(double head, double least);
+// The same bound of the pair the geometry values `g` hold.
+double LeastCutterHeadOfCone(const BevelGeomValues& g);
+// "from 19.3 to 99.8 mm" or "of at least 60.7 mm" (the top being the largest head), of the ends
+// as the caller writes its numbers.
+TrmStringW CutterHeadsText(const CutterHeadRange& heads, LPCWSTR low, LPCWSTR high);
+// "The cutter head d0 = 40 mm does not suit these gears: they take a cutter head from ...", with
+// advice by the side the head lies on, or naming that no head suits; said alike by the analysis
+// and by the gear part.
+TrmStringW CutterHeadText(double head, const CutterHeadRange& heads);
 
 // Where the person meets a refusal, which decides what its advice names: a door that gives the
 // pair's numbers of teeth, module and shifts (the spur check, the bevel geometry, the design's

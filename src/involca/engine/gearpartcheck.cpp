@@ -22,9 +22,12 @@ std::string FaultValues(const GearPartValueFault& fault) {
         text.Format(LoadResourceText(IDS_CHECK_FORM_CODE), number.c_str());
     else if (value.kind == GearPartValueKind::Form)
         text.Format(LoadResourceText(IDS_CHECK_FORM_HELIX), number.c_str());
-    else if (fault.leastHead > 0)
-        text.Format(LoadResourceText(IDS_CHECK_CUTTER_TOO_SMALL), number.c_str(),
-                    Number(ShownLeastCutterHead(fault.leastHead)).c_str());
+    else if (fault.head && !fault.heads.any)
+        text.Format(LoadResourceText(IDS_CHECK_CUTTER_NONE), number.c_str());
+    else if (fault.head)
+        text.Format(LoadResourceText(IDS_CHECK_CUTTER_UNSUITED), number.c_str(),
+                    CutterHeadsText(fault.heads, Number(fault.heads.low).c_str(), Number(fault.heads.high).c_str())
+                        .GetString());
     else if (value.kind == GearPartValueKind::Size)
         text.Format(LoadResourceText(IDS_CHECK_TAKES_SIZE), value.parameter, number.c_str(),
                     Number(value.bounds.high).c_str());

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string_view>
 
-#include "bevelgeomchains.h"
+#include "bevelgeargeom.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "tmtyp/context.h"
@@ -117,14 +117,14 @@ bool Holds(const TmParamList& list, LPCWSTR parameter) {
     return list.FindIndex(index, parameter);
 }
 
-// The least cutter head the bevel pair the values hold takes, as the geometry analysis judges
-// it (gearmesh.h): the pair as that analysis is given it, its pinion the wheel of fewer teeth,
-// its module the mean normal one. Not a number for straight teeth or no pair.
-double LeastHead(const TmParamList& values) {
+// The fault of the bevel pair the values hold when its cutter head is what fails it, as the
+// geometry analysis judges it (CutterHeadFault): the pair as that analysis is given it, its
+// pinion the wheel of fewer teeth, its module the mean normal one. None for straight teeth.
+GearMeshFault HeadFault(const TmParamList& values) {
     constexpr double kDegree = std::numbers::pi / 180;
     const double helix = Number(values, u"beta");
     if (helix == 0)
-        return std::nan("");
+        return {};
     BevelGeomValues pair;
     SetBevelGeomDefaults(pair);
     const bool gear = Number(values, u"z") > Number(values, u"z2");
@@ -139,8 +139,7 @@ double LeastHead(const TmParamList& values) {
     pair[kGeoX1] = Number(values, gear ? u"x2" : u"x");
     pair[kGeoX2] = Number(values, gear ? u"x" : u"x2");
     pair[kGeoD0] = Number(values, u"dCutter");
-    BevelCalcCircular(pair, 0);
-    return LeastCutterHeadOf(pair);
+    return CutterHeadFault(pair);
 }
 
 // The values of the pair that decide the least cutter head: a set giving one of them is refused
@@ -158,11 +157,15 @@ bool HoldsPairOfHead(const TmParamList& list) {
 const GearPartValueFault* FirstRefused(const std::vector<GearPartValueFault>& faults, const TmParamList& list) {
     for (const GearPartValueFault& fault : faults) {
         const bool form = fault.value->kind == Kind::Form && IsAxialFormCode(fault.number) && Holds(list, u"beta");
-        const bool head = fault.leastHead > 0 && HoldsPairOfHead(list);
+        const bool head = fault.head && HoldsPairOfHead(list);
         if (form || head || Holds(list, fault.value->parameter) || (fault.joined && Holds(list, u"rForm")))
             return &fault;
     }
     return nullptr;
+}
+
+TrmStringW HeadsText(const CutterHeadRange& heads) {
+    return CutterHeadsText(heads, FormatNumberInWords(heads.low).GetString(), FormatNumberInWords(heads.high).GetString());
 }
 
 void Tell(const TrmStringW& text) {
@@ -230,7 +233,7 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
     for (const GearPartValue& value : GearPartValues(type)) {
         if (value.kind == Kind::Form) {
             if (FormRefused(values))
-                faults.push_back({&value, Number(values, value.parameter), true});
+                faults.push_back({&value, Number(values, value.parameter), true, false, {}});
             continue;
         }
         const bool joined = value.kind == Kind::FormTwo;
@@ -244,11 +247,13 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
         TrmStringW text;
         UINT textId = 0;
         if (GearPartValueRefused(value, number, nullptr, text, textId)) {
-            faults.push_back({&value, number, joined});
+            faults.push_back({&value, number, joined, false, {}});
             continue;
         }
-        if (const double least = LeastHead(values); Is(value.parameter, u"dCutter") && number < least)
-            faults.push_back({&value, number, joined, least});
+        if (!Is(value.parameter, u"dCutter"))
+            continue;
+        if (const GearMeshFault head = HeadFault(values); head.kind == GearMeshFaultKind::CutterHead)
+            faults.push_back({&value, number, joined, true, head.Heads()});
     }
     return faults;
 }
@@ -262,9 +267,9 @@ TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UIN
                     typed ? typed : number.GetString());
         return text;
     }
-    if (fault.leastHead > 0) {
-        textId = IDS_CUTTER_TOO_SMALL;
-        return CutterHeadTooSmallText(fault.number, fault.leastHead);
+    if (fault.head) {
+        textId = fault.heads.any ? IDS_CUTTER_UNSUITED : IDS_CUTTER_NONE;
+        return CutterHeadText(fault.number, fault.heads);
     }
     if (fault.value->kind == Kind::Form) {
         textId = IDS_FORM_WANTS_HELIX;
@@ -286,9 +291,12 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault) {
         one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
         return one;
     }
-    if (fault.leastHead > 0) {
-        one.Format(LoadResourceText(IDS_STORED_CUTTER_TOO_SMALL), number.GetString(),
-                   FormatNumberInWords(ShownLeastCutterHead(fault.leastHead)).GetString());
+    if (fault.head && !fault.heads.any) {
+        one.Format(LoadResourceText(IDS_STORED_CUTTER_NONE), number.GetString());
+        return one;
+    }
+    if (fault.head) {
+        one.Format(LoadResourceText(IDS_STORED_CUTTER_UNSUITED), number.GetString(), HeadsText(fault.heads).GetString());
         return one;
     }
     // A fraction within the range of a whole count is wrong for being no whole number, not for

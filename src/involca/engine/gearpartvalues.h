@@ -76,8 +76,9 @@ struct GearPartValueFault {
     const GearPartValue* value;
     double number;
     bool joined;
-    // A cutter head within its range but too small for the pair beside it: the least it takes.
-    double leastHead = 0;
+    // A cutter head within its range that the pair beside it does not take: the heads it takes.
+    bool head = false;
+    CutterHeadRange heads;
 };
 // Every value of the gear part whose parameters are `values` (a part's list, or a list to
 // check) that lies outside its table, joint limits included, in the table's order; empty for a

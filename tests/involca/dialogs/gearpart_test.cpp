@@ -1151,7 +1151,7 @@ TEST_F(GearPart, AFormCodeOfNoFormIsRefusedAtEveryHelix) {
 
 // A cutter head too small for the bevel pair beside it (20 and 40 teeth, module 3, 35 degrees,
 // ring 20 mm, form II: at least 39.7 mm, as the geometry analysis of that pair says) is refused
-// in the grid with the least named, the part keeping its head, whether the head itself or the
+// in the grid with the heads it takes named, the part keeping its head, whether the head itself or the
 // ring widened under it is typed; a document holding such a head names it on read in a Russian
 // session and keeps it until the head is raised.
 TEST_F(GearPart, ACutterHeadTooSmallForThePairIsRefusedWithTheLeastNamed) {
@@ -1172,8 +1172,8 @@ TEST_F(GearPart, ACutterHeadTooSmallForThePairIsRefusedWithTheLeastNamed) {
         const char16_t* typed;
         const char* said;
     } refused[] = {
-        {u"dCutter", u"38", "The cutter head d0 = 38 mm is too small for these gears: it must be at least 39.7 mm"},
-        {u"b", u"30", "The cutter head d0 = 40 mm is too small for these gears: it must be at least"},
+        {u"dCutter", u"38", "The cutter head d0 = 38 mm does not suit these gears: they take a cutter head of at least 39.7 mm"},
+        {u"b", u"30", "The cutter head d0 = 40 mm does not suit these gears: they take a cutter head of at least 55.8 mm"},
     };
     for (const auto& r : refused) {
         told.clear();
@@ -1195,7 +1195,7 @@ TEST_F(GearPart, ACutterHeadTooSmallForThePairIsRefusedWithTheLeastNamed) {
         Set(geometry, param, param == kGeoGearType || param == kGeoCogForm ? TRMVariant(INT(value)) : TRMVariant(value));
     TrmStringW said;
     geometry->GetErrorText(said, geometry->Calculate(0));
-    EXPECT_NE(Utf8(said).find("it must be at least 39.7 mm"), std::string::npos) << Utf8(said);
+    EXPECT_NE(Utf8(said).find("of at least 39.7 mm"), std::string::npos) << Utf8(said);
 
     TmParamItem head;
     head.SetName(u"dCutter");
@@ -1212,7 +1212,7 @@ TEST_F(GearPart, ACutterHeadTooSmallForThePairIsRefusedWithTheLeastNamed) {
     ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
     opened->Release();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("dCutter = 30 меньше наименьшей зуборезной головки 39,7"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("dCutter = 30 не подходит этим колёсам: им нужна зуборезная головка диаметром не меньше 39.7 мм"), std::string::npos) << told[0];
     trm::SetUiLanguage(0x0409);
     part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
     ASSERT_NE(part, nullptr);

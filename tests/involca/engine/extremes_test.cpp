@@ -198,10 +198,10 @@ TEST_F(Extremes, PairsThatCannotMeshAreRefusedNamingTheValue) {
          0, 0, "the angle is 0 degrees"},
         // The analysis's own circular pair: a cutter head of 100 mm on a cone of about 200 mm
         // turns the teeth to 64 degrees at the outer end, where the pinion's come to a point
-        // (-0.02 mm); the head is what the pair wants larger, and the least it takes is named.
+        // (-0.02 mm); the head is what the pair wants larger, and the heads it takes are named.
         {"the default circular bevel pair", CreateBevelGearGeom,
          [](ITmGearCalculator* c) { Set(c, kGeoGearType, 3); }, 0, 0,
-         "The cutter head d0 = 100 mm is too small for these gears: it must be at least 100.6 mm"},
+         "The cutter head d0 = 100 mm does not suit these gears: they take a cutter head of at least 100.6 mm"},
     };
     for (const auto& c : cases) {
         ITmGearCalculator* calculator = Make(c.factory);

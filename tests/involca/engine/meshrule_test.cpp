@@ -297,51 +297,66 @@ TEST_F(MeshRule, SpiralTeethAreJudgedAtTheirLowerActivePoint) {
     EXPECT_EQ(bevel->Calculate(0), S_OK) << Refusal(bevel, bevel->Calculate(0));
 }
 
-// A cutter head too small for the cone left the tooth line at the outer end without an angle,
-// and the pair was refused as "Incorrect data ... no value for Outer angle of inclination ...".
-// The head is named with the least the pair takes, in either language, and the analysis read
-// back says the same. The least is where the teeth keep a tip at the outer end, past the cone's
-// own bound (where the sine of the outer tooth line's angle reaches 1, about 44.4 mm here): a
-// tenth of a millimetre less is refused, the least and larger heads are taken.
-TEST_F(MeshRule, ACutterHeadTooSmallIsNamedWithTheLeastThePairTakes) {
-    const double beta = 35 * kDeg, width = 24;
-    const double mean = 0.5 * 3 * std::sqrt(12.0 * 12 + 40 * 40) / std::cos(beta);
-    const double outer = mean + width / 2;
-    const double cone = (outer * outer - mean * mean) / (outer - mean * std::sin(beta));
-    ASSERT_GT(cone, 44.3);
-    ASSERT_LT(cone, 44.4);
-    const auto pair = [&](double head) {
-        ITmGearCalculator* bevel = Bevel(12, 40, 3, width, 0.3, 3);
-        Set(bevel, kGeoBetaN, beta), Set(bevel, kGeoD0, head);
-        return bevel;
+// The heads a circular pair takes are those at which its whole calculation passes, found by
+// running it. A head too small for the cone was refused as "Incorrect data ..."; then the least
+// head named was at times refused itself (the teeth pointed at the outer end past the cone's
+// bound, or form II's root angles left the pinion no addendum), a head past the range was called
+// too small with a pointed inner end and advice for a larger head, and a pair said to take no
+// head was named a least (it takes 78.9 to 99.1 mm). Each head outside is named with the range,
+// advice by its side, in either language and read back alike; the range's ends are taken.
+TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
+    const struct {
+        const char* what;
+        double z1, z2, m, b, x, beta;
+        int form;
+        std::vector<double> refused;
+        const char* named;    // the range
+        const char* russian;  // ... in Russian
+        double low, high;     // taken
+    } cases[] = {
+        {"12/40 at 35 degrees, the range open to the largest head", 12, 40, 3, 24, 0.3, 35, 1, {40, 60.3},
+         "of at least 60.4 mm", "диаметром не меньше 60.4 мм", 60.4, 5000},
+        {"9/18 form III, pointed outer end past the cone, inner end from 100 mm", 9, 18, 3, 10, 0.5, 25, 4,
+         {14.8, 100}, "from 19.3 to 31.2 mm", "диаметром от 19.3 до 31.2 мм", 19.3, 31.2},
+        {"20/60 form I, the inner tooth line has no angle past the range", 20, 60, 1, 26.8, 0, 45, 1,
+         {600, 3380.7}, "from 60.6 to 565.9 mm", "диаметром от 60.6 до 565.9 мм", 60.6, 565.9},
+        {"10/11 form II, no addendum under the range", 10, 11, 3, 4.4, 0.1, 40, 2, {10.6},
+         "of at least 13.8 mm", "диаметром не меньше 13.8 мм", 13.8, 5000},
+        {"9/10 form II, a narrow range", 9, 10, 6, 15, 0.5, 20, 2, {19.6, 100}, "from 78.9 to 99.1 mm",
+         "диаметром от 78.9 до 99.1 мм", 78.9, 99.1},
     };
-    for (const double head : {20.0, 40.0, 44.3, 44.4, 50.0, 60.3}) {
-        ITmGearCalculator* bevel = pair(head);
-        const HRESULT status = bevel->Calculate(0);
-        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << head;
-        char headText[32];
-        std::snprintf(headText, sizeof headText, "%g", head);
-        const std::string named = std::string("The cutter head d0 = ") + headText +
-                                  " mm is too small for these gears: it must be at least 60.4 mm";
-        EXPECT_NE(Refusal(bevel, status).find(named), std::string::npos) << Refusal(bevel, status);
-        trm::SetUiLanguage(0x0419);
-        std::string russianHead = headText;
-        std::replace(russianHead.begin(), russianHead.end(), '.', ',');
-        EXPECT_NE(Refusal(bevel, status).find("Зуборезная головка d0 = " + russianHead +
-                                              " мм слишком мала для этих колёс: её диаметр должен быть не меньше 60,4 мм"),
-                  std::string::npos)
-            << Refusal(bevel, status);
-        trm::SetUiLanguage(0x0409);
-        ITmGearCalculator* read = ReadBack(bevel);
-        const HRESULT again = read->Calculate(0);
-        EXPECT_EQ(again, TRM_E_CANNOT_MESH) << head;
-        EXPECT_NE(Refusal(read, again).find(named), std::string::npos) << Refusal(read, again);
-    }
-    for (const double head : {60.4, 100.0, 400.0}) {
-        ITmGearCalculator* bevel = pair(head);
-        const HRESULT status = bevel->Calculate(0);
-        EXPECT_EQ(status, S_OK) << head << ": " << Refusal(bevel, status);
-        EXPECT_TRUE(std::isfinite(Number(bevel, 119))) << head;
+    for (const auto& c : cases) {
+        const auto pair = [&](double head) {
+            ITmGearCalculator* bevel = Bevel(c.z1, c.z2, c.m, c.b, c.x, 3);
+            Set(bevel, kGeoBetaN, c.beta * kDeg), Set(bevel, kGeoCogForm, c.form), Set(bevel, kGeoD0, head);
+            return bevel;
+        };
+        for (const double head : c.refused) {
+            ITmGearCalculator* bevel = pair(head);
+            const HRESULT status = bevel->Calculate(0);
+            ASSERT_EQ(status, TRM_E_CANNOT_MESH) << c.what << " " << head << ": " << Refusal(bevel, status);
+            char headText[32];
+            std::snprintf(headText, sizeof headText, "%g", head);
+            const std::string named = std::string("The cutter head d0 = ") + headText +
+                                      " mm does not suit these gears: they take a cutter head " + c.named;
+            const std::string advice = head < c.low ? "Take a larger cutter head" : "Take a smaller cutter head";
+            EXPECT_NE(Refusal(bevel, status).find(named), std::string::npos) << c.what << "\n" << Refusal(bevel, status);
+            EXPECT_NE(Refusal(bevel, status).find(advice), std::string::npos) << c.what << "\n" << Refusal(bevel, status);
+            trm::SetUiLanguage(0x0419);
+            const std::string russian = std::string("Зуборезная головка d0 = ") + headText +
+                                        " мм не подходит для этих колёс: им нужна головка " + c.russian;
+            EXPECT_NE(Refusal(bevel, status).find(russian), std::string::npos) << c.what << "\n" << Refusal(bevel, status);
+            trm::SetUiLanguage(0x0409);
+            ITmGearCalculator* read = ReadBack(bevel);
+            const HRESULT again = read->Calculate(0);
+            EXPECT_EQ(again, TRM_E_CANNOT_MESH) << c.what << " " << head;
+            EXPECT_NE(Refusal(read, again).find(named), std::string::npos) << Refusal(read, again);
+        }
+        for (const double head : {c.low, c.high}) {
+            ITmGearCalculator* bevel = pair(head);
+            const HRESULT status = bevel->Calculate(0);
+            EXPECT_EQ(status, S_OK) << c.what << " " << head << ": " << Refusal(bevel, status);
+        }
     }
 }
 
