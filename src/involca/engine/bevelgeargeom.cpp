@@ -201,7 +201,7 @@ GearMeshFault CutterHeadFault(const BevelGeomValues& g) {
     const CutterHeadRange heads = CutterHeadsTaken(g);
     if (heads.Takes(g[kGeoD0]) || (!heads.any && !IsCutterHeadFault(fault)))
         return {};
-    return {GearMeshFaultKind::CutterHead, 0, g[kGeoD0], true, heads.any ? heads.low : 0, heads.any ? heads.high : -1};
+    return {GearMeshFaultKind::CutterHead, 0, g[kGeoD0], 0, true, heads.any ? heads.low : 0, heads.any ? heads.high : -1};
 }
 
 bool CTmBevelGearGeom::GetErrorText(TrmStringW& text, HRESULT status) {

@@ -1212,7 +1212,7 @@ TEST_F(GearPart, ACutterHeadTooSmallForThePairIsRefusedWithTheLeastNamed) {
     ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
     opened->Release();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("dCutter = 30 не подходит этим колёсам: им нужна зуборезная головка диаметром не меньше 39.7 мм"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("dCutter = 30 не подходит этим колёсам: им нужна зуборезная головка диаметром не меньше 39,7 мм"), std::string::npos) << told[0];
     trm::SetUiLanguage(0x0409);
     part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
     ASSERT_NE(part, nullptr);

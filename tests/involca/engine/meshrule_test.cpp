@@ -315,15 +315,15 @@ TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
         double low, high;     // taken
     } cases[] = {
         {"12/40 at 35 degrees, the range open to the largest head", 12, 40, 3, 24, 0.3, 35, 1, {40, 60.3},
-         "of at least 60.4 mm", "диаметром не меньше 60.4 мм", 60.4, 5000},
+         "of at least 60.4 mm", "диаметром не меньше 60,4 мм", 60.4, 5000},
         {"9/18 form III, pointed outer end past the cone, inner end from 100 mm", 9, 18, 3, 10, 0.5, 25, 4,
-         {14.8, 100}, "from 19.3 to 31.2 mm", "диаметром от 19.3 до 31.2 мм", 19.3, 31.2},
+         {14.8, 100}, "from 19.3 to 31.2 mm", "диаметром от 19,3 до 31,2 мм", 19.3, 31.2},
         {"20/60 form I, the inner tooth line has no angle past the range", 20, 60, 1, 26.8, 0, 45, 1,
-         {600, 3380.7}, "from 60.6 to 565.9 mm", "диаметром от 60.6 до 565.9 мм", 60.6, 565.9},
+         {600, 3380.7}, "from 60.6 to 565.9 mm", "диаметром от 60,6 до 565,9 мм", 60.6, 565.9},
         {"10/11 form II, no addendum under the range", 10, 11, 3, 4.4, 0.1, 40, 2, {10.6},
-         "of at least 13.8 mm", "диаметром не меньше 13.8 мм", 13.8, 5000},
+         "of at least 13.8 mm", "диаметром не меньше 13,8 мм", 13.8, 5000},
         {"9/10 form II, a narrow range", 9, 10, 6, 15, 0.5, 20, 2, {19.6, 100}, "from 78.9 to 99.1 mm",
-         "диаметром от 78.9 до 99.1 мм", 78.9, 99.1},
+         "диаметром от 78,9 до 99,1 мм", 78.9, 99.1},
     };
     for (const auto& c : cases) {
         const auto pair = [&](double head) {
@@ -343,7 +343,9 @@ TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
             EXPECT_NE(Refusal(bevel, status).find(named), std::string::npos) << c.what << "\n" << Refusal(bevel, status);
             EXPECT_NE(Refusal(bevel, status).find(advice), std::string::npos) << c.what << "\n" << Refusal(bevel, status);
             trm::SetUiLanguage(0x0419);
-            const std::string russian = std::string("Зуборезная головка d0 = ") + headText +
+            std::string russianHead = headText;
+            std::replace(russianHead.begin(), russianHead.end(), '.', ',');
+            const std::string russian = "Зуборезная головка d0 = " + russianHead +
                                         " мм не подходит для этих колёс: им нужна головка " + c.russian;
             EXPECT_NE(Refusal(bevel, status).find(russian), std::string::npos) << c.what << "\n" << Refusal(bevel, status);
             trm::SetUiLanguage(0x0409);
