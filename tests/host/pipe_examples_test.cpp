@@ -1184,12 +1184,15 @@ TEST_F(ExampleSession, ADwgPipeSavedOffThePlaneIsMovedBackOntoIt) {
         trm::HostIdentity host;
         trm::host::Language language;
         const char* failed;
+        const char* copyRefused;
     } cases[] = {
         {trm::kDwgHost, trm::host::Language::English,
          "Pipe with external cone refused a move by 0,0,-20: Pipe with external cone 5 keeps its place: a pipe drawn "
-         "on a DWG-type host lies in the drawing's plane"},
+         "on a DWG-type host lies in the drawing's plane",
+         "The copy of Pipe with external cone is not made: the pipe lies up to 40 off the drawing's plane z = 0"},
         {trm::kInventorHost, trm::host::Language::Russian,
-         "отклонил перемещение на 0,0,-20: Труба «Pipe with external cone» 5 остаётся на месте"},
+         "отклонил перемещение на 0,0,-20: Труба «Pipe with external cone» 5 остаётся на месте",
+         "Копия трубы «Pipe with external cone» не сделана: труба лежит до 40 от плоскости чертежа z = 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failed);
@@ -1204,6 +1207,16 @@ TEST_F(ExampleSession, ADwgPipeSavedOffThePlaneIsMovedBackOntoIt) {
         EXPECT_EQ(PlayText("command move 5 0,0,-20\nanswer * ok\n", c.host, document, nullptr, c.language),
                   trm::host::kExitFailed);
         EXPECT_NE(m_err.str().find(c.failed), std::string::npos) << m_err.str();
+        // A copy within the plane's heights would start one more pipe off the plane: refused in
+        // words, nothing made; one landing on the plane is made.
+        NewProcess();
+        EXPECT_EQ(PlayText("command copy 5 100,0,0\nanswer * ok\n", c.host, document, nullptr, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(c.copyRefused), std::string::npos) << m_err.str();
+        NewProcess();
+        EXPECT_EQ(PlayText("command copy 5 100,0,-40\ncommand undo\n", c.host, document, nullptr, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
         NewProcess();
         EXPECT_EQ(PlayText("command move 5 0,0,-40\ncommand undo\n", c.host, document, nullptr, c.language),
                   trm::host::kExitOk)
@@ -1214,7 +1227,7 @@ TEST_F(ExampleSession, ADwgPipeSavedOffThePlaneIsMovedBackOntoIt) {
         EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
         EXPECT_NEAR(length, 412.832, 1e-3);
         NewProcess();
-        PlayNextSteps("command move 5 0,40,0\ncommand undo\n", c.host, document);
+        PlayNextSteps("command move 5 0,40,0\ncommand undo\ncommand copy 5 100,0,0\ncommand undo\n", c.host, document);
     }
 }
 

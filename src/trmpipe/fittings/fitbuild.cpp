@@ -1014,6 +1014,9 @@ bool trmCmdPiping::BuildJointsAtCuts() {
     return true;
 }
 
+// Lengths of a route closer than this are one length in words.
+constexpr double kLengthRounding = 1e-6;
+
 void trmCmdPiping::ReportFittingsRefused() {
     ULONGLONG header = 0;
     for (const FittingRefusal& refused : m_fittingsRefused) {
@@ -1024,8 +1027,9 @@ void trmCmdPiping::ReportFittingsRefused() {
         if (header == 0)
             header = Notify(ResString(IDS_FITTINGS_NOT_FITTED), kNotifyError, 0);
         const TmGePoint3d at = point.Position();
-        // What the leg leaves of the straight, beside the least straight it had to leave: the reason.
-        const double left = std::max(refused.room - refused.reach, 0.0);
+        // What the leg leaves of the straight, beside the least straight it had to leave: the reason
+        // (a leg that takes the whole straight, up to the rounding of the lengths, leaves 0).
+        const double left = refused.room - refused.reach > kLengthRounding ? refused.room - refused.reach : 0.0;
         TrmStringW line;
         line.Format(ResString(refused.mitred ? IDS_FITTING_NOT_FITTED_MITRED : IDS_FITTING_NOT_FITTED_BREAK),
                     refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room, left,

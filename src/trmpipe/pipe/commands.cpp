@@ -267,20 +267,42 @@ bool BringsBackOntoPlane(CManipulationTools& tools, const TmGeMatrix3d& move) {
     return HeightOffDrawingPlane(tools) > kSameHeight && HeightOffDrawingPlane(tools, move) <= kSameHeight;
 }
 
+// A copy of a pipe saved off the plane, made where the move keeps it off, would start one more
+// pipe off the plane: it is refused, naming how far the pipe lies off.
+HRESULT KeepCopyOfLiftedPipeOnPlane(ITmIfaceEB98CA4F& pipe, CManipulationTools& tools, const TmGeMatrix3d& move) {
+    tools.InitCoordSystem();
+    if (FAILED(tools.LoadPipeParameters()) || FAILED(tools.ReadPath()))
+        return S_FALSE;
+    const double off = HeightOffDrawingPlane(tools);
+    if (off <= kSameHeight || HeightOffDrawingPlane(tools, move) <= kSameHeight)
+        return S_FALSE;
+    TrmStringW text, message, height;
+    height.Format(u"%.10g", off);
+    LoadResString(text, IDS_PIPE_COPY_OF_LIFTED);
+    message.Format(text, pipe.name.GetString(), height.GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
 // Judged by the kind of path the pipe keeps, not by the host that moves it: a plan polyline
 // taken out of its plane on the other kind of host would be drawn and refitted wrong back here.
 HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
     const double* z = move.entry[2];
-    if (pipe.exData.GetSize() == 0 || KeepsHeights(move))
+    // A copy not yet in a document has no number of its own to be named by.
+    const bool copy = !pipe.platformPart();
+    if (pipe.exData.GetSize() == 0 || (KeepsHeights(move) && !copy))
         return S_FALSE;
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(PipePart(&pipe)));
-    if (!KeptInDrawingPlane(tools->m_Version) || BringsBackOntoPlane(*tools, move))
+    if (!KeptInDrawingPlane(tools->m_Version))
         return S_FALSE;
-    // A copy not yet in a document has no number of its own to be named by.
+    if (KeepsHeights(move))
+        return KeepCopyOfLiftedPipeOnPlane(pipe, *tools, move);
+    if (BringsBackOntoPlane(*tools, move))
+        return S_FALSE;
     TrmStringW text, message, along;
     along.Format(u"%.10g", z[3]);
-    if (pipe.platformPart()) {
+    if (!copy) {
         LoadResString(text, IDS_PIPE_MOVE_OFF_PLANE);
         message.Format(text, pipe.name.GetString(), ObjectNumber(pipe), along.GetString());
     } else {

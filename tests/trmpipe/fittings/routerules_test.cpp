@@ -9,6 +9,7 @@
 // legs would leave less is not placed but named in the notification list.
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -137,8 +138,12 @@ protected:
         }
         EXPECT_EQ(placed, elbows) << step;
         INT said = 0;
-        for (const std::string& event : trm::EventsOf("notify"))
+        for (const std::string& event : trm::EventsOf("notify")) {
             said += event.find("its leg reaches 86") != std::string::npos ? 1 : 0;
+            // Lengths are said as a person reads them: a leg taking the whole straight leaves 0,
+            // not the rounding left of a subtraction (5.68434e-14 at 172).
+            EXPECT_FALSE(std::regex_search(event, std::regex(R"(\de[-+]\d)"))) << step << ": " << event;
+        }
         EXPECT_EQ(said, named) << step;
         trm::ClearEvents();
     }
