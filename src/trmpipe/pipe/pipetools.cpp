@@ -669,26 +669,29 @@ HRESULT LinkWithCone(ITmIfaceEB98CA4F& pipe, const trmWorkID& to, double end, co
     return pipe.linkTo(ids, 0, &params);
 }
 
-void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction) {
+namespace {
+
+// One end of the pipe as a point parameter and a unit vector parameter.
+void SetPipeEndPair(ITmIfaceEB98CA4F& pipe, LPCWSTR pointName, LPCWSTR vectorName, const TmGePoint3d& point,
+                    const TmGeVector3d& direction) {
     TmParamItem item;
-    item.SetName(u"pntEnd");
+    item.SetName(pointName);
     item.SetPoint(point);
     pipe.setParam(item);
-    item.SetName(u"vecEnd");
+    item.SetName(vectorName);
     item.vector = direction.normal();
     item.kind = kTmParamVector;
     pipe.setParam(item);
 }
 
+}  // namespace
+
+void SetPipeEndParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction) {
+    SetPipeEndPair(pipe, u"pntEnd", u"vecEnd", point, direction);
+}
+
 void SetPipeStartParams(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point, const TmGeVector3d& direction) {
-    TmParamItem item;
-    item.SetName(u"pntStart");
-    item.SetPoint(point);
-    pipe.setParam(item);
-    item.SetName(u"vecStart");
-    item.vector = direction.normal();
-    item.kind = kTmParamVector;
-    pipe.setParam(item);
+    SetPipeEndPair(pipe, u"pntStart", u"vecStart", point, direction);
 }
 
 HRESULT ReadPipePathById(const trmWorkID& id, TrmArray<TmPathPointM1>& pathM1, TrmArray<TmPathPointM2>& pathM2,
