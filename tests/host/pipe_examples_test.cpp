@@ -1018,6 +1018,55 @@ TEST_F(ExampleSession, APartWhosePipeTheOtherHostDrewKeepsItsPlaceThereInWords) 
     }
 }
 
+// The angle of pipejoined.trms moved 150 toward its joined pipe (pipejoinedloop.trms): the refit
+// of the pipe's last two bends kept its outer straights and wound the last bend past a half turn,
+// a loop (rPipeLen 527.22 -> 653.638) that the pipe command's join never draws from that straight.
+// The refit is judged by the join's own rule: the move is refused in words naming the angle and
+// the pipe, in either language, and nothing moves; a move the join follows still takes the pipe
+// along, and is undone, reopened and opened by the other host kind.
+TEST_F(ExampleSession, AMoveThatWouldWindAJoinedPipesBendIntoALoopIsRefusedInWords) {
+    const struct {
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {trm::host::Language::English, "2ExtCone 1 keeps its place: pipe 2 is joined to it, and its path cannot be "
+                                       "refitted to where the move would take the port."},
+        {trm::host::Language::Russian, "Деталь «2ExtCone» 1 остаётся на месте: к ней присоединена труба 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string document = "joinedloop" + std::to_string(&c - cases) + ".trmdoc";
+        double length = -1;
+        TmGePoint3d port;
+        const auto look = [&](ITmDocument& document) {
+            const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+            const auto angles = PartsNamed(document, u"2ExtCone");
+            ASSERT_FALSE(pipes.empty());
+            ASSERT_FALSE(angles.empty());
+            length = Number(*pipes[0], u"rPipeLen");
+            port = angles[0]->origin;
+        };
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document, look), trm::host::kExitOk) << m_err.str();
+        const double drawn = length;
+        const TmGePoint3d placed = port;
+        NewProcess();
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/pipejoinedloop.trms\"\n", trm::kDwgHost,
+                           document, look, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        EXPECT_EQ(SaidCount(c.said), 1u);
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_NEAR(length, drawn, 1e-9);
+        EXPECT_TRUE(port.isEqualTo(placed)) << port.x << "," << port.y << "," << port.z;
+        NewProcess();
+        ASSERT_EQ(PlayText("command move 1 -20,0,0\n", trm::kDwgHost, document, look, c.language), trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NEAR(length, 530.404, 1e-3);
+        PlayNextSteps("command undo\n", trm::kDwgHost, document);
+    }
+}
+
 // A pipe on a DWG-type host lies in the drawing's plane, its path kept as a plan there: a move
 // off the plane built its end chains anew, and the move back gave another pipe (a longer one with
 // a broken first bend). A move or a copy off the plane is refused in words naming the pipe and

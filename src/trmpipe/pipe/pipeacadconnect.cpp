@@ -180,35 +180,25 @@ INT AcadConnection::PlanEnd(ConnectionPlan& plan) {
 }
 
 INT AcadConnection::PlanWay3(ConnectionPlan& plan) {
-    const double r0 = m_tools.m_MinBendRadius;
-    const double angle = plan.startDir.angleTo(plan.endDir);
-    if (IsEqualTol(angle, kPi, 1e-4))
-        return Refuse(IDS_IMPOSSIBLE_CONNECTION);
-    if (IsEqualTol(angle, 0.0, 1e-4)) {
-        TmGePoint3d onRay;
-        if (ProjectPointOnRay(plan.start, plan.startDir, plan.end, onRay) && plan.end.distanceTo(onRay) < 2 * r0) {
-            const double rmin = m_tools.m_MinBendExcess;
-            return Refuse(IDS_BEND_RADIUS_TOO_SMALL, &rmin);
-        }
-        const TmGePoint3d o = plan.end + plan.endDir * m_tools.m_MinStraight;
-        TmGePoint3d f;
-        if (!ProjectPointOnRay(plan.start, plan.startDir, o, f) || (plan.end - plan.start).dotProduct(plan.startDir) < 0)
-            return E_FAIL;
-        const TmGePoint3d middle = MidPoint(f, o) + plan.startDir * (f.distanceTo(o) / 2);
-        TmGe::ErrorCondition error = TmGe::kOk;
-        plan.arc1.set(f, middle, o, error);
-        if (error != TmGe::kOk)
-            return E_FAIL;
+    PipeEndPair ends;
+    ends.startPoint = plan.start;
+    ends.startDir = plan.startDir;
+    ends.endPoint = plan.end;
+    ends.endDir = plan.endDir;
+    ends.startRadius = m_tools.m_MinBendRadius;
+    switch (LineArcLineJoin(ends, m_tools.m_MinStraight, plan.arc1)) {
+    case JoinFault::kNone:
         plan.kind = 2;
         return 0;
+    case JoinFault::kBendTooTight: {
+        const double rmin = m_tools.m_MinBendExcess;
+        return Refuse(IDS_BEND_RADIUS_TOO_SMALL, &rmin);
     }
-    TmGePoint3d g;
-    if (!IntersectLines(plan.start, plan.start + plan.startDir, plan.end, plan.end + plan.endDir, g, kIntersectLines) ||
-        (g - plan.start).dotProduct(plan.startDir) <= 0 || (g - plan.end).dotProduct(plan.endDir) <= 0 ||
-        !FilletTangentPoints(plan.start, g, plan.end, r0, plan.arc1))
+    case JoinFault::kImpossible:
         return Refuse(IDS_IMPOSSIBLE_CONNECTION);
-    plan.kind = 2;
-    return 0;
+    default:
+        return E_FAIL;
+    }
 }
 
 INT AcadConnection::PlanWay5(ConnectionPlan& plan) {

@@ -109,6 +109,52 @@ void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal)
     }
 }
 
+JoinFault LineArcLineJoin(const PipeEndPair& ends, double minStraight, TmGeCircArc3d& arc) {
+    const TmGePoint3d& start = ends.startPoint;
+    const TmGePoint3d& end = ends.endPoint;
+    const TmGeVector3d& startDir = ends.startDir;
+    const TmGeVector3d& endDir = ends.endDir;
+    const double r = ends.startRadius;
+    const double angle = startDir.angleTo(endDir);
+    if (IsEqualTol(angle, kPi, 1e-4))
+        return JoinFault::kImpossible;
+    if (IsEqualTol(angle, 0.0, 1e-4)) {
+        TmGePoint3d onRay;
+        if (ProjectPointOnRay(start, startDir, end, onRay) && end.distanceTo(onRay) < 2 * r)
+            return JoinFault::kBendTooTight;
+        const TmGePoint3d o = end + endDir * minStraight;
+        TmGePoint3d f;
+        if (!ProjectPointOnRay(start, startDir, o, f) || (end - start).dotProduct(startDir) < 0)
+            return JoinFault::kUnbuilt;
+        TmGe::ErrorCondition error = TmGe::kOk;
+        arc.set(f, MidPoint(f, o) + startDir * (f.distanceTo(o) / 2), o, error);
+        return error == TmGe::kOk ? JoinFault::kNone : JoinFault::kUnbuilt;
+    }
+    TmGePoint3d g;
+    if (!IntersectLines(start, start + startDir, end, end + endDir, g, kIntersectLines) ||
+        (g - start).dotProduct(startDir) <= 0 || (g - end).dotProduct(endDir) <= 0 ||
+        !FilletTangentPoints(start, g, end, r, arc))
+        return JoinFault::kImpossible;
+    return JoinFault::kNone;
+}
+
+bool IsLineArcLineJoin(const TmGePoint3d& straightStart, const TmGePoint3d& bendStart, const TmGePoint3d& bendEnd,
+                       const TmGePoint3d& end, const TmGeVector3d& endDir, double radius, double minStraight) {
+    PipeEndPair ends;
+    ends.startPoint = straightStart;
+    ends.startDir = (bendStart - straightStart).normal(gPipeFineTol);
+    ends.endPoint = end;
+    ends.endDir = endDir;
+    ends.startRadius = radius;
+    TmGeCircArc3d arc;
+    if (LineArcLineJoin(ends, minStraight, arc) != JoinFault::kNone)
+        return false;
+    constexpr double kSamePoint = 1e-3;
+    const TmGePoint3d a = arc.startPoint(), b = arc.endPoint();
+    return (PointsEqualTol(a, bendStart, kSamePoint) && PointsEqualTol(b, bendEnd, kSamePoint)) ||
+           (PointsEqualTol(b, bendStart, kSamePoint) && PointsEqualTol(a, bendEnd, kSamePoint));
+}
+
 bool CManipulationTools::FitTwoBends(PipeEndPair& block, TrmArray<TmPathPointM2>& out) const {
     const bool kFailed = true;
     const TmGePoint3d& a = block.startPoint;

@@ -242,6 +242,17 @@ GroupEnds EndsOfGroup(const CManipulationTools& t, INT kind, const TmGePoint3d& 
     return g;
 }
 
+// The bend at the moved end, as the refit fitted it (from `near` to `far`, the straight before it
+// starting at `straightStart`), is the one the pipe command's join builds from that straight to
+// the end's new place: a fit that winds the bend past a half turn (a loop) or meets the port's
+// axis behind the port is not taken, as the command would not draw it.
+bool JoinsAsCommandWould(const CManipulationTools& t, INT kind, const GroupEnds& g, const TmGePoint3d& straightStart,
+                         const TmGePoint3d& near, const TmGePoint3d& far, double radius) {
+    const TmGePoint3d& end = kind == 1 ? g.a : g.b;
+    const TmGeVector3d& endDir = kind == 1 ? g.da : g.db;
+    return IsLineArcLineJoin(straightStart, near, far, end, endDir, radius, t.m_MinStraight);
+}
+
 // The end chain at the moved end, replacing the stored chain's entries when it can be built.
 void ReplaceRiser(CManipulationTools& t, INT kind, const TmGePoint3d& p, const TmGeVector3d& d,
                   const GroupEnds& g) {
@@ -324,6 +335,8 @@ static HRESULT RebuildOneBendM2(CManipulationTools& t, INT kind, const TmGePoint
     const double after = AlongZ(t.m_Ends.endDir) ? t.WeightedSum() : l;
     if (g.a.distanceTo(u) < before - 1e-4 || v.distanceTo(g.b) < after - 1e-4)
         return E_NOTIMPL;
+    if (kind == 1 ? !JoinsAsCommandWould(t, kind, g, g.b, v, u, radius) : !JoinsAsCommandWould(t, kind, g, g.a, u, v, radius))
+        return E_NOTIMPL;
     if (kind == 1)
         ReplaceRiser(t, kind, p, d, g);
     SetPoint(e[h], g.a);
@@ -367,6 +380,11 @@ static HRESULT RebuildTwoBendsM2(CManipulationTools& t, INT kind, const TmGePoin
     block.endLength = std::max(t.m_MinStraight, PointOf(e[k + 4]).distanceTo(PointOf(e[k + 5])));
     TrmArray<TmPathPointM2> fit;
     if (t.FitTwoBends(block, fit))
+        return E_NOTIMPL;
+    const TmPathPointM2* f = fit.GetData();
+    const bool joins = kind == 1 ? JoinsAsCommandWould(t, kind, g, PointOf(f[2]), PointOf(f[1]), PointOf(f[0]), block.startRadius)
+                                 : JoinsAsCommandWould(t, kind, g, PointOf(f[1]), PointOf(f[2]), PointOf(f[3]), block.endRadius);
+    if (!joins)
         return E_NOTIMPL;
     if (kind == 1 && (AlongZ(t.m_Ends.startDir) || Raised(t.m_Ends.startDir, t.m_Ends.startPoint)))
         ReplaceRiser(t, kind, p, d, g);

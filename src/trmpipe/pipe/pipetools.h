@@ -264,6 +264,24 @@ bool IsStoredWall(double value);
 // M1 -> M2 conversion stores unsigned bulges, while the bend fits read the sense from the sign.
 void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal);
 
+// The pipe command's join of a straight to a port with one bend (the way "line-arc-line"): the
+// straight's line (from ends.startPoint along ends.startDir) and the port's axis (from
+// ends.endPoint along ends.endDir, into the pipe) meet ahead of both, where a bend of
+// ends.startRadius fits; parallel, the straight turns back onto the axis a least straight off the
+// port. A refit of a joined end is judged by the same rule, so that it never keeps a shape the
+// command would not have drawn there.
+enum class JoinFault {
+    kNone,
+    kImpossible,    // the lines meet behind either end, or run against each other
+    kBendTooTight,  // parallel, nearer than a bend's diameter
+    kUnbuilt,       // parallel, the port behind the straight's start; or no arc through the points
+};
+JoinFault LineArcLineJoin(const PipeEndPair& ends, double minStraight, TmGeCircArc3d& arc);
+// Whether the bend from `bendStart` to `bendEnd` is the one LineArcLineJoin builds from the
+// straight that runs from `straightStart` into it to the port at `end` (its axis along `endDir`).
+bool IsLineArcLineJoin(const TmGePoint3d& straightStart, const TmGePoint3d& bendStart, const TmGePoint3d& bendEnd,
+                       const TmGePoint3d& end, const TmGeVector3d& endDir, double radius, double minStraight);
+
 // The number a part's parameter list holds under the name; false when it holds none.
 bool FindParamNumber(const TmParamList& list, LPCWSTR name, double& value);
 
