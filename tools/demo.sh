@@ -383,6 +383,7 @@ describe_output() {
         pipenandiameter.trmdoc) what="the damaged pipe's document, saved as it was read" ;;
         pipelifted.trmdoc) what="the document of the DWG-type pipe saved off the drawing's plane, saved as it was read" ;;
         pipeliftedback.trmdoc) what="the DWG-type pipe saved off the drawing's plane, moved back onto it" ;;
+        pipeliftedadvice.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when a move along Z that kept it off was refused" ;;
         pipeliftedcopy.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when its copy was refused" ;;
         pipebendbroken.trmdoc) what="the document of the pipe whose first bend is broken, saved as it was read" ;;
         insnodemove.trmdoc) what="a straight pipe cut by a node moved along its axis and, at the terminal, refused across it" ;;
@@ -1389,6 +1390,9 @@ db.commit()' "$dir/templatedb/platform.db"
     demo_step dwg pipeliftedback.trmdoc pipeliftedback.trms \
         "the DWG-type pipe saved off the drawing's plane moved back onto it: its length kept, the check whole after the move, its undo giving the pipe back as it was opened"
     # A copy of that pipe along the plane would start one more pipe off it: refused in words.
+    cp "$top/data/examples/pipelifted.trmdoc" "$dir/pipeliftedadvice.trmdoc"
+    demo_refused dwg pipeliftedadvice.trmdoc pipeliftedadvice.trms \
+        "the DWG-type pipe saved off the drawing's plane moved along Z by too little: refused, the box advising the move that lands it on the plane"
     cp "$top/data/examples/pipelifted.trmdoc" "$dir/pipeliftedcopy.trmdoc"
     demo_refused dwg pipeliftedcopy.trmdoc pipeliftedcopy.trms \
         "the DWG-type pipe saved off the drawing's plane copied along it: the copy not made, the box naming the height and asking to move the pipe onto the plane first"

@@ -1280,6 +1280,47 @@ TEST_F(ExampleSession, ADwgPipeSavedOffThePlaneIsMovedBackOntoIt) {
     }
 }
 
+// A DWG-type pipe saved 40 off the drawing's plane, moved or copied along Z by less than takes it
+// back (pipeliftedadvice.trms): the refusal advised "0 along Z", which the pipe, off the plane,
+// cannot take either. It advises the move that lands the pipe on the plane, -40, with the numbers
+// written as the session's language writes them, on either host kind; the advised move is then
+// taken, and the mended pipe undone, reopened and opened by the other host kind.
+TEST_F(ExampleSession, AMoveAlongZOfAPipeSavedOffThePlaneAdvisesTheMoveThatLandsIt) {
+    const struct {
+        const char* step;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {"play \"" TRM_EXAMPLES_DIR "/pipeliftedadvice.trms\"\n", trm::kDwgHost, trm::host::Language::English,
+         "Pipe with external cone 5 keeps its place: a pipe drawn on a DWG-type host lies in the drawing's plane, and "
+         "this one lies up to 40 off it; a move by -12.5 along Z would leave it off the plane. Move it by -40 along Z, "
+         "which lands it on the plane."},
+        {"play \"" TRM_EXAMPLES_DIR "/pipeliftedadvice.trms\"\n", trm::kInventorHost, trm::host::Language::Russian,
+         "перемещение на -12,5 по Z оставило бы её вне плоскости. Переместите её на -40 по Z — так она ляжет на "
+         "плоскость."},
+        {"command copy 5 10,0,20.5\nanswer * ok\n", trm::kDwgHost, trm::host::Language::English,
+         "and a copy by 20.5 along Z would lie off it too. Copy it by -40 along Z, which lands the copy on the plane."},
+        {"command copy 5 10,0,20.5\nanswer * ok\n", trm::kDwgHost, trm::host::Language::Russian,
+         "и копия на 20,5 по Z тоже легла бы вне её. Копируйте на -40 по Z — так копия ляжет на плоскость."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string document = "liftedadvice" + std::to_string(&c - cases) + ".trmdoc";
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipelifted.trmdoc", TempDir() + "/" + document,
+                                   std::filesystem::copy_options::overwrite_existing);
+        NewProcess();
+        EXPECT_EQ(PlayText(c.step, c.host, document, nullptr, c.language), trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_EQ(SaidCount(c.said), 1u);
+        NewProcess();
+        EXPECT_EQ(PlayText("command move 5 0,0,-40\n", c.host, document, nullptr, c.language), trm::host::kExitOk)
+            << m_err.str();
+        NewProcess();
+        PlayNextSteps("command move 5 0,40,0\ncommand undo\n", c.host, document);
+    }
+}
+
 // A node cut into a straight pipe (insnodemove.trms: an angle between pipe 1 along X and pipe 3
 // along Y) moved along pipe 1's axis: pipe 1 stays a whole straight and takes the move's length,
 // pipe 3, free at its far end, follows the port it starts at (its start, which its part's script

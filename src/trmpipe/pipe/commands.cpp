@@ -285,6 +285,41 @@ HRESULT KeepCopyOfLiftedPipeOnPlane(ITmIfaceEB98CA4F& pipe, CManipulationTools& 
     return E_ACCESSDENIED;
 }
 
+// The move along Z that lands the read plan of a pipe saved off the drawing's plane back on it;
+// 0 where none along Z alone does (a plan saved slanted).
+double LandingMoveAlongZ(const CManipulationTools& tools, double off) {
+    for (const double along : {-off, off}) {
+        if (HeightOffDrawingPlane(tools, TmGeMatrix3d::translation(TmGeVector3d(0, 0, along))) <= kSameHeight)
+            return along;
+    }
+    return 0;
+}
+
+// A move or copy along Z of a pipe saved off the drawing's plane that leaves it off the plane is
+// refused advising the move that lands it there, not one "within the plane", which the pipe does
+// not lie in. S_FALSE for a pipe on the plane, or a move that lands it.
+HRESULT KeepLiftedPipeOffPlane(ITmIfaceEB98CA4F& pipe, CManipulationTools& tools, const TmGeMatrix3d& move,
+                               bool copy) {
+    tools.InitCoordSystem();
+    if (FAILED(tools.LoadPipeParameters()) || FAILED(tools.ReadPath()))
+        return S_FALSE;
+    const double off = HeightOffDrawingPlane(tools);
+    if (off <= kSameHeight || HeightOffDrawingPlane(tools, move) <= kSameHeight)
+        return S_FALSE;
+    const TrmStringW height = FormatNumberInWords(off, u"%.10g");
+    const TrmStringW along = FormatNumberInWords(move.entry[2][3], u"%.10g");
+    const TrmStringW landing = FormatNumberInWords(LandingMoveAlongZ(tools, off), u"%.10g");
+    TrmStringW message;
+    if (copy)
+        message.Format(ResString(IDS_LIFTED_PIPE_COPY_OFF_PLANE), pipe.name.GetString(), height.GetString(),
+                       along.GetString(), landing.GetString());
+    else
+        message.Format(ResString(IDS_LIFTED_PIPE_MOVE_OFF_PLANE), pipe.name.GetString(), ObjectNumber(pipe),
+                       height.GetString(), along.GetString(), landing.GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
 // Judged by the kind of path the pipe keeps, not by the host that moves it: a plan polyline
 // taken out of its plane on the other kind of host would be drawn and refitted wrong back here.
 HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
@@ -299,6 +334,8 @@ HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move)
         return S_FALSE;
     if (KeepsHeights(move))
         return KeepCopyOfLiftedPipeOnPlane(pipe, *tools, move);
+    if (const HRESULT lifted = KeepLiftedPipeOffPlane(pipe, *tools, move, copy); lifted != S_FALSE)
+        return lifted;
     if (BringsBackOntoPlane(*tools, move))
         return S_FALSE;
     TrmStringW text, message;
