@@ -375,6 +375,7 @@ describe_output() {
         pipebendaxis.trmdoc) what="two 2D pipes whose bending data give the bend radii at their axes, before and after a reopen" ;;
         pipeotherhost_dwg.trmdoc) what="the DWG-type host's pipe document opened on an Inventor-type host, saved as it was read" ;;
         pipejoinedotherhost_dwg.trmdoc) what="the DWG-type host's joined pipe document as it was: its angle's move on an Inventor-type host refused" ;;
+        pipegripinventor.trmdoc) what="the 3D pipe's document as it was: a grip's drag on the Inventor-type pipe refused in words" ;;
         pipegripotherhost.trmdoc) what="the DWG-type host's joined pipe document as it was: a grip's drag on an Inventor-type host refused" ;;
         pipeliftotherhost.trmdoc) what="the DWG-type host's joined pipe document as it was: its pipe's lift off the plane on an Inventor-type host refused" ;;
         pipejoinedotherhost_inv.trmdoc) what="the Inventor-type host's joined pipe document as it was: its angle's move on a DWG-type host refused" ;;
@@ -1487,6 +1488,9 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoined3dstart.trmdoc"
     demo_step inventor pipejoined3dstart.trmdoc pipejoined3dstart.trms \
         "the angle at the 3D pipe's start moved out of the plane and then a little back: the start follows it both times; the undo takes the second move back"
+    cp "$dir/pipejoined3d.trmdoc" "$dir/pipegripinventor.trmdoc"
+    demo_refused inventor pipegripinventor.trmdoc pipegripinventor.trms \
+        "a grip of the pipe drawn on the Inventor-type host dragged: refused in words, its path is edited in its dialog, nothing moves"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoined3dmove.trmdoc"
     demo_refused inventor pipejoined3dmove.trmdoc pipejoined3dmove.trms \
         "the 3D pipe joined at both ends moved alone with the host's move: refused in words naming both angles, it keeps its place"

@@ -391,7 +391,8 @@ int PipeGetEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void*
 }
 
 // A grip drags a point of the pipe's path: a path the other kind of host stored is refused in
-// the words its edit is refused with, as its move is; an Inventor-type host drags no grip of its own.
+// the words its edit is refused with, as its move is; an Inventor-type host drags no grip of its own
+// and says so.
 int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {
     if (!objectId || IsNullObjectId(*objectId) || *count != 3)
         return 0;
@@ -411,8 +412,11 @@ int PipeMovePathPoint(int* count, TmParamItem** items, const trmWorkID* objectId
         gpTmContext->showMessage(text, MB_ICONWARNING);
         return E_ACCESSDENIED;
     }
-    if (SUCCEEDED(result) && IsInventorHost())
-        return 1;
+    // A path of corners is edited in the pipe's dialog: said so, not taken for a drag done.
+    if (SUCCEEDED(result) && IsInventorHost()) {
+        gpTmContext->showMessage(ResString(IDS_PIPE_GRIP_IN_DIALOG), MB_ICONWARNING);
+        return E_ACCESSDENIED;
+    }
     if (SUCCEEDED(result))
         result = RefuseUnusableSizes(*tools);
     if (SUCCEEDED(result))

@@ -139,6 +139,30 @@ TEST_F(PipeCommands, MovePipePathPointDragsAGrip) {
     EXPECT_EQ(std::memcmp(part->exData.GetData(), record.GetData(), static_cast<size_t>(record.GetSize())), 0);
 }
 
+// An Inventor-type host drags no grip of a pipe: its path of corners is edited in the pipe's
+// dialog. The drag answered "handled" with nothing done; it is refused in words, the record kept,
+// and the pipe's end still follows its joined part there (the next step).
+TEST_F(PipeCommands, AGripOfAnInventorPipeIsRefusedInWords) {
+    trm::SetCurrentHost(trm::kInventorHost);
+    gHostFlavour = 0x2000;
+    PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
+    WritePath(part, 2, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
+    const TrmArray<unsigned char> record = part->exData;
+    std::vector<TmParamItem> items = Items(3);
+    items[0].number = 1;
+    items[1].vector = V(0, 10, 0);
+    Script("answer 58132 ok");
+    EXPECT_EQ(Call(PipeMovePathPoint, items, part->getWorkID()), E_ACCESSDENIED);
+    ASSERT_EQ(part->exData.GetSize(), record.GetSize());
+    EXPECT_EQ(std::memcmp(part->exData.GetData(), record.GetData(), static_cast<size_t>(record.GetSize())), 0);
+    part->links.Add(trmWorkID(5, 5));
+    items[0].number = 1;
+    items[1].point = P(0, 20, 0);
+    items[2].vector = V(1, 0, 0);
+    EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 1);
+    EXPECT_TRUE(part->origin.isEqualTo(P(0, 20, 0)));
+}
+
 TEST_F(PipeCommands, ResetPipePathEndMovesOnlyLinkedEnds) {
     PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
     WritePath(part, 2, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
