@@ -387,6 +387,7 @@ describe_output() {
         pipeliftedadvice.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when a move along Z that kept it off was refused" ;;
         pipeliftedcopy.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when its copy was refused" ;;
         pipebendbroken.trmdoc) what="the document of the pipe whose first bend is broken, saved as it was read" ;;
+        insnodeoutline.trmdoc) what="the 2D pipes' document as it was: a node asked for off a pipe's axis was refused in words" ;;
         insnodemove.trmdoc) what="a straight pipe cut by a node moved along its axis and, at the terminal, refused across it" ;;
         pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
         pipenanwall.trmdoc) what="the pipe's document whose wall is no number, saved as it was read" ;;
@@ -1488,6 +1489,9 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoined3dstart.trmdoc"
     demo_step inventor pipejoined3dstart.trmdoc pipejoined3dstart.trms \
         "the angle at the 3D pipe's start moved out of the plane and then a little back: the start follows it both times; the undo takes the second move back"
+    cp "$dir/pipejoined.trmdoc" "$dir/insnodeoutline.trmdoc"
+    demo_step inventor insnodeoutline.trmdoc insnodeoutline.trms \
+        "a node asked for on a line of a pipe's outline, off its axis: refused in words before anything changes, no angle left behind"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipegripinventor.trmdoc"
     demo_refused inventor pipegripinventor.trmdoc pipegripinventor.trms \
         "a grip of the pipe drawn on the Inventor-type host dragged: refused in words, its path is edited in its dialog, nothing moves"

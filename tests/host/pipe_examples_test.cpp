@@ -1321,6 +1321,49 @@ TEST_F(ExampleSession, AMoveAlongZOfAPipeSavedOffThePlaneAdvisesTheMoveThatLands
     }
 }
 
+// A node asked for off the pipe's axis (insnodeoutline.trms: a line of a DWG-type pipe's outline
+// picked on an Inventor-type host): the cut could not be made, and the command ended with nothing
+// said, leaving the angle it had placed in the document. It now says why in words, in either
+// language, before anything is changed; the node inserted on the axis is then taken on the host
+// that drew the pipe, and undone.
+TEST_F(ExampleSession, ANodeAskedForOffThePipesAxisIsRefusedInWordsAndLeavesNothing) {
+    const struct {
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {trm::host::Language::English, "The node is not inserted: the point picked is not on the axis of Pipe with "
+                                       "external cone 5 between its ends"},
+        {trm::host::Language::Russian, "Узел не вставлен: указанная точка не лежит на оси трубы «Pipe with external "
+                                       "cone» 5 между её концами"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string document = "nodeoutline" + std::to_string(&c - cases) + ".trmdoc";
+        INT objects = 0;
+        double length = 0;
+        const auto look = [&](ITmDocument& document) {
+            objects = document.objectCount();
+            length = Number(*PartsOfKind(document, u"PipeWithExternalCone").back(), u"rPipeLen");
+        };
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document, look), trm::host::kExitOk) << m_err.str();
+        const INT drawn = objects;
+        const double drawnLength = length;
+        NewProcess();
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodeoutline.trms\"\n", trm::kInventorHost,
+                           document, look, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(SaidCount(c.said), 1u);
+        EXPECT_EQ(objects, drawn);
+        EXPECT_NEAR(length, drawnLength, 1e-9);
+        NewProcess();
+        PlayNextSteps("command inshnode\npick object 5 -300,-150,0\ndialog 100\n  click cancel\nend\nmenu \"2ExtCone\"\n"
+                      "esc\nanswer 57714 no\ncommand undo\n",
+                      trm::kDwgHost, document);
+    }
+}
+
 // A node cut into a straight pipe (insnodemove.trms: an angle between pipe 1 along X and pipe 3
 // along Y) moved along pipe 1's axis: pipe 1 stays a whole straight and takes the move's length,
 // pipe 3, free at its far end, follows the port it starts at (its start, which its part's script

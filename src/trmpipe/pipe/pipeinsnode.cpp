@@ -215,7 +215,9 @@ void trmCmd_InsertNodeIntoPipe::AskDistance() {
 }
 
 HRESULT trmCmd_InsertNodeIntoPipe::SplitPipe() {
-    HRESULT result = S_OK;
+    HRESULT result = RefuseCutOffTheAxis();
+    if (FAILED(result))
+        return result;
     do {
         result = ChooseNode();
     } while (FAILED(result) && retryNode);

@@ -35,6 +35,12 @@ public:
     HRESULT ChooseNode();
     HRESULT TurnNodeToPort(INT port);
     HRESULT CutFirstPipe();
+    // The axis of the picked pipe's path and how far along it the node goes: false when the
+    // insertion point is not on it between its ends, where no cut can be made.
+    bool CutPlace(const CManipulationTools& cut, trmPline3d& line, double& at) const;
+    // The pipe is cut only where CutPlace finds the point: elsewhere the person is told, before
+    // anything is changed.
+    HRESULT RefuseCutOffTheAxis();
     HRESULT ConnectFirstPipe();
     HRESULT BuildSecondPipe();
     HRESULT WriteSecondPath();

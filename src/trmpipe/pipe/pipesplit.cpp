@@ -200,6 +200,44 @@ HRESULT trmCmd_InsertNodeIntoPipe::TurnNodeToPort(INT port) {
     return S_OK;
 }
 
+bool trmCmd_InsertNodeIntoPipe::CutPlace(const CManipulationTools& cut, trmPline3d& line, double& at) const {
+    for (INT i = 0; i < cut.m_Points.GetSize(); ++i)
+        line.appendVertex(cut.m_Points.GetData()[i]);
+    // A layout-3 pipe has no points: its axis runs through every M2 entry.
+    const bool fromPathM2 = line.numVerts() == 0;
+    for (INT i = 0; fromPathM2 && i < cut.m_PathM2.GetSize(); ++i) {
+        const TmPathPointM2& e = cut.m_PathM2.GetData()[i];
+        line.appendVertex(TmGePoint3d(e.x, e.y, e.z));
+    }
+    if (line.numVerts() < 2)
+        return false;
+    at = DistanceAlong(line, insertPoint);
+    double last = 0;
+    line.distAtPoint(line.vertexAt(line.numVerts() - 1), last);
+    return !IsEqualTol(at, 0.0, kTol) && at < last;
+}
+
+HRESULT trmCmd_InsertNodeIntoPipe::RefuseCutOffTheAxis() {
+    TObjPtr<CManipulationTools> cut;
+    HRESULT result = OpenTools(pipeId, cut);
+    if (FAILED(result))
+        ERRRET(result);
+    if (cut->m_pObject->exData.GetSize() == 0)
+        return S_OK;
+    result = cut->ReadPath();
+    if (FAILED(result))
+        ERRRET(result);
+    trmPline3d line;
+    double at = 0;
+    if (CutPlace(*cut, line, at))
+        return S_OK;
+    const TmObjectPart* own = cut->m_pObject->platformPart();
+    TrmStringW message;
+    message.Format(ResString(IDS_INSNODE_OFF_THE_AXIS), cut->m_pObject->name.GetString(), own ? own->number() : 0);
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ABORT;
+}
+
 HRESULT trmCmd_InsertNodeIntoPipe::CutFirstPipe() {
     TObjPtr<CManipulationTools> cut;
     HRESULT result = OpenTools(pipeId, cut);
@@ -211,20 +249,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::CutFirstPipe() {
     if (FAILED(result))
         ERRRET(result);
     trmPline3d line;
-    for (INT i = 0; i < cut->m_Points.GetSize(); ++i)
-        line.appendVertex(cut->m_Points.GetData()[i]);
-    // A layout-3 pipe has no points: its axis runs through every M2 entry.
-    const bool fromPathM2 = line.numVerts() == 0;
-    for (INT i = 0; fromPathM2 && i < cut->m_PathM2.GetSize(); ++i) {
-        const TmPathPointM2& e = cut->m_PathM2.GetData()[i];
-        line.appendVertex(TmGePoint3d(e.x, e.y, e.z));
-    }
-    if (line.numVerts() < 2)
-        ERRRET(E_FAIL);
-    const double at = DistanceAlong(line, insertPoint);
-    double last = 0;
-    line.distAtPoint(line.vertexAt(line.numVerts() - 1), last);
-    if (IsEqualTol(at, 0.0, kTol) || !(at < last))
+    double at = 0;
+    if (!CutPlace(*cut, line, at))
         ERRRET(E_FAIL);
     cutIndex = line.numVerts();
     for (INT i = 0; i < line.numVerts(); ++i) {
