@@ -2,6 +2,7 @@
 // that the path stays a chain of straights and bends within the pipe's limits. Every refusal
 // returns before the record is written, so the record is left as it was.
 #include <cmath>
+#include <vector>
 
 #include "pipetools.h"
 #include "resource.h"
@@ -242,15 +243,16 @@ GroupEnds EndsOfGroup(const CManipulationTools& t, INT kind, const TmGePoint3d& 
     return g;
 }
 
-// The bend at the moved end, as the refit fitted it (from `near` to `far`, the straight before it
-// starting at `straightStart`), is the one the pipe command's join builds from that straight to
-// the end's new place: a fit that winds the bend past a half turn (a loop) or meets the port's
-// axis behind the port is not taken, as the command would not draw it.
-bool JoinsAsCommandWould(const CManipulationTools& t, INT kind, const GroupEnds& g, const TmGePoint3d& straightStart,
-                         const TmGePoint3d& near, const TmGePoint3d& far, double radius) {
-    const TmGePoint3d& end = kind == 1 ? g.a : g.b;
-    const TmGeVector3d& endDir = kind == 1 ? g.da : g.db;
-    return IsLineArcLineJoin(straightStart, near, far, end, endDir, radius, t.m_MinStraight);
+// The bend at the moved end, as the refit fitted it (`fitted`: the group's points in path order,
+// from its start to its end), is the one the pipe command's join builds from the straight before
+// it to the end's new place: a fit that winds the bend past a half turn (a loop) or meets the
+// port's axis behind the port is not taken, as the command would not draw it.
+bool JoinsAsCommandWould(const CManipulationTools& t, INT kind, const GroupEnds& g,
+                         const std::vector<TmGePoint3d>& fitted, double radius) {
+    const std::size_t n = fitted.size();
+    if (kind == 1)
+        return IsLineArcLineJoin(fitted[3], fitted[2], fitted[1], g.a, g.da, radius, t.m_MinStraight);
+    return IsLineArcLineJoin(fitted[n - 4], fitted[n - 3], fitted[n - 2], g.b, g.db, radius, t.m_MinStraight);
 }
 
 // The end chain at the moved end, replacing the stored chain's entries when it can be built.
@@ -335,7 +337,7 @@ static HRESULT RebuildOneBendM2(CManipulationTools& t, INT kind, const TmGePoint
     const double after = AlongZ(t.m_Ends.endDir) ? t.WeightedSum() : l;
     if (g.a.distanceTo(u) < before - 1e-4 || v.distanceTo(g.b) < after - 1e-4)
         return E_NOTIMPL;
-    if (kind == 1 ? !JoinsAsCommandWould(t, kind, g, g.b, v, u, radius) : !JoinsAsCommandWould(t, kind, g, g.a, u, v, radius))
+    if (!JoinsAsCommandWould(t, kind, g, {g.a, u, v, g.b}, radius))
         return E_NOTIMPL;
     if (kind == 1)
         ReplaceRiser(t, kind, p, d, g);
@@ -382,9 +384,8 @@ static HRESULT RebuildTwoBendsM2(CManipulationTools& t, INT kind, const TmGePoin
     if (t.FitTwoBends(block, fit))
         return E_NOTIMPL;
     const TmPathPointM2* f = fit.GetData();
-    const bool joins = kind == 1 ? JoinsAsCommandWould(t, kind, g, PointOf(f[2]), PointOf(f[1]), PointOf(f[0]), block.startRadius)
-                                 : JoinsAsCommandWould(t, kind, g, PointOf(f[1]), PointOf(f[2]), PointOf(f[3]), block.endRadius);
-    if (!joins)
+    const std::vector<TmGePoint3d> fitted{g.a, PointOf(f[0]), PointOf(f[1]), PointOf(f[2]), PointOf(f[3]), g.b};
+    if (!JoinsAsCommandWould(t, kind, g, fitted, kind == 1 ? block.startRadius : block.endRadius))
         return E_NOTIMPL;
     if (kind == 1 && (AlongZ(t.m_Ends.startDir) || Raised(t.m_Ends.startDir, t.m_Ends.startPoint)))
         ReplaceRiser(t, kind, p, d, g);
