@@ -502,6 +502,7 @@ void trmCmdPiping::TakeReplacement(const FittingPlacement& placement, FitPart& o
     if (m_sketchGate && placement.objectIds.GetSize() > 0)
         m_sketchGate->deleteConstraints(placement.objectIds);
     old->releaseConnections();
+    FollowReplacement(*old, *fresh);
     gpTmObjManager->removeObject(oldId);
     m_route.ErasePart(oldId);
     m_route.RemoveAssembledBend(point.id);
@@ -572,6 +573,7 @@ bool trmCmdPiping::UpdateAfterChange() {
     }
     FittingUpdateReport report;
     report.built = RouteTubesBuilt(m_route);
+    const std::vector<JoinedPipeEnd> joined = JoinedPipeEnds();
     DropRemovedPoints();
     RemoveTubesAlong(m_sketchDiff.removedSegments, &report);
     const std::vector<INT> ids = PointsAtChangedSegments(m_sketchDiff);
@@ -586,6 +588,7 @@ bool trmCmdPiping::UpdateAfterChange() {
     TubesWhereFittingsGaveWay(report);
     RethreadChangedTubes(report.legs);
     ThreadDroppedTubes(report);
+    NameJoinedPipesLeft(joined);
     if (m_wizard && m_wizard->Window() && m_wizard->UpdateWarningButton())
         ReportBuildProblems();
     gpTmObjManager->regenAll();

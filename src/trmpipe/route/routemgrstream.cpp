@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "routecheck.h"
+#include "routerules.h"
 #include "tmtyp/objmanager.h"
 #include "win/time.h"
 
@@ -620,7 +621,12 @@ HRESULT TmRouteManager::LoadModel(ITrmStream* stream) {
     }
     if (major == 0)
         return S_OK;
-    return ReadModelBlock(stream, major, minor);
+    const HRESULT read = ReadModelBlock(stream, major, minor);
+    TrmArray<RouteObjectEntry>& misplaced = problems.misplacedParts;
+    for (INT i = misplaced.GetSize() - 1; i >= 0; --i)
+        if (!ObjectExists(misplaced.GetData()[i].objectId))
+            misplaced.RemoveAt(i);
+    return read;
 }
 
 HRESULT TmRouteManager::ReadModelBlock(ITrmStream* stream, WORD major, WORD minor) {
@@ -679,7 +685,10 @@ HRESULT TmRouteManager::ReadFittings(ITrmStream* s) {
             CleanPort(fitting.ports[p]);
         if (!fitting.objectId.IsNull() && !ObjectExists(fitting.objectId)) {
             DropFittingBits(fitting.pointId);
-            references.erasedFittings.SetAt(fitting.pointId, fitting);
+            // A fitting an edit left misplaced took no tube, which ends on its point: erased, it
+            // leaves no ports behind to hold the tubes there.
+            if (!IsMisplacedFitting(*this, fitting.objectId))
+                references.erasedFittings.SetAt(fitting.pointId, fitting);
             continue;
         }
         RoutePartRef part;
@@ -898,7 +907,9 @@ HRESULT TmRouteManager::LoadReferences(ITrmStream* stream) {
         return S_OK;
     ROUTE_CHECK(ReadEntries(stream, problems.diameterFittings, true));
     ROUTE_CHECK(ReadEntries(stream, problems.diameterPortParts, true));
-    ROUTE_CHECK(ReadEntries(stream, problems.misplacedParts, true));
+    // The misplaced fittings the host erased stay listed until the model is read: their records
+    // at their points go with them (ReadFittings).
+    ROUTE_CHECK(ReadEntries(stream, problems.misplacedParts, false));
     if (minor >= 2)
         ROUTE_CHECK(ReadInts(stream, problems.blockedPoints));
     if (minor >= 3) {

@@ -268,6 +268,18 @@ class ITmTextStyle;
 class AssembledBendDialog;
 class CManipulationTools;
 struct FittingUpdateReport;
+// An end of a person's pipe joined to a fitting of the route, as it was before an edit: where it
+// lay from its port, along the port's axis and off it.
+struct JoinedPipeEnd {
+    trmWorkID pipeId;
+    trmWorkID partId;
+    bool atEnd = false;  // the pipe's end, else its start
+    TrmStringW partName;
+    INT partNumber = 0;
+    TmGePoint3d end;
+    double inset = 0.0;
+    double off = 0.0;
+};
 struct BendCorner;
 struct RunLine;
 class RunJoints;
@@ -1212,6 +1224,11 @@ private:
     void TakeReplacement(const FittingPlacement& placement, FitPart& old, FitPart& fresh, INT category,
                          const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments);
     void ReconnectPartner(const trmWorkID& id, const FittingPlacement& placement, FitPart& fresh);
+    // The person's pipes joined to the route's fittings (fitjoinedpipes.cpp).
+    std::vector<ITmIfaceEB98CA4F*> PersonsPipesOn(const ITmIfaceEB98CA4F& part) const;
+    std::vector<JoinedPipeEnd> JoinedPipeEnds();
+    void FollowReplacement(ITmIfaceEB98CA4F& old, ITmIfaceEB98CA4F& fresh);
+    void NameJoinedPipesLeft(const std::vector<JoinedPipeEnd>& ends);
     void RethreadChangedTubes(const TrmArray<INT>& legs);
     void ThreadDroppedTubes(FittingUpdateReport& report);
 
