@@ -1235,10 +1235,26 @@ private:
     RoutePartRef m_currentPart;
 
     friend class PipingCommandInspector;
+    friend class JoinedPipesWatch;
     friend struct FittingUpdateReport;
     friend class RouteWizard;
     friend struct ValuePanel;
     friend struct PipelineTypePage;
     friend struct DesignPage;
     friend struct ManualControlPage;
+};
+
+// Watches, while a step of the command moves or replaces the route's fittings, the ends of the
+// person's pipes joined to them: when the step ends, an end that did not follow its fitting is
+// set free and named in the notification list (fitjoinedpipes.cpp).
+class JoinedPipesWatch {
+public:
+    explicit JoinedPipesWatch(trmCmdPiping& command) : m_command(command), m_ends(command.JoinedPipeEnds()) {}
+    ~JoinedPipesWatch() { m_command.NameJoinedPipesLeft(m_ends); }
+    JoinedPipesWatch(const JoinedPipesWatch&) = delete;
+    JoinedPipesWatch& operator=(const JoinedPipesWatch&) = delete;
+
+private:
+    trmCmdPiping& m_command;
+    std::vector<JoinedPipeEnd> m_ends;
 };
