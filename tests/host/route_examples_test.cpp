@@ -979,7 +979,7 @@ TEST_F(RouteExampleSession, APipeJoinedToARoutesFittingFollowsItOrIsSetFreeAndNa
     const Strings objects = trm::EventsOf("objects");
     EXPECT_NE(std::find(objects.begin(), objects.end(), "  9 Pipe with external cone"), objects.end());
     NewProcess();
-    PlayNextSteps("property 9\n", trm::kDwgHost, "joined.trmdoc");
+    PlayNextSteps("property 2\n", trm::kDwgHost, "joined.trmdoc");  // the pipe, numbered anew
     NewProcess();
     m_language = trm::host::Language::Russian;
     m_out.str("");
