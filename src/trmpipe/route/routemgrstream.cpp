@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "routecheck.h"
-#include "routerules.h"
 #include "tmtyp/objmanager.h"
 #include "win/time.h"
 
@@ -621,12 +620,7 @@ HRESULT TmRouteManager::LoadModel(ITrmStream* stream) {
     }
     if (major == 0)
         return S_OK;
-    const HRESULT read = ReadModelBlock(stream, major, minor);
-    TrmArray<RouteObjectEntry>& misplaced = problems.misplacedParts;
-    for (INT i = misplaced.GetSize() - 1; i >= 0; --i)
-        if (!ObjectExists(misplaced.GetData()[i].objectId))
-            misplaced.RemoveAt(i);
-    return read;
+    return ReadModelBlock(stream, major, minor);
 }
 
 HRESULT TmRouteManager::ReadModelBlock(ITrmStream* stream, WORD major, WORD minor) {
@@ -687,7 +681,7 @@ HRESULT TmRouteManager::ReadFittings(ITrmStream* s) {
             DropFittingBits(fitting.pointId);
             // A fitting an edit left misplaced took no tube, which ends on its point: erased, it
             // leaves no ports behind to hold the tubes there.
-            if (!IsMisplacedFitting(*this, fitting.objectId))
+            if (!m_erasedMisplaced.Contains(fitting.objectId))
                 references.erasedFittings.SetAt(fitting.pointId, fitting);
             continue;
         }
@@ -892,8 +886,20 @@ HRESULT TmRouteManager::SaveReferences(ITrmStream* stream) {
     return S_OK;
 }
 
+// A misplaced fitting the host erased leaves the list, and is remembered for the model's read.
+void TmRouteManager::TakeOutErasedMisplaced() {
+    TrmArray<RouteObjectEntry>& misplaced = problems.misplacedParts;
+    for (INT i = misplaced.GetSize() - 1; i >= 0; --i) {
+        if (ObjectExists(misplaced.GetData()[i].objectId))
+            continue;
+        m_erasedMisplaced.Add(misplaced.GetData()[i].objectId);
+        misplaced.RemoveAt(i);
+    }
+}
+
 HRESULT TmRouteManager::LoadReferences(ITrmStream* stream) {
     problems = RouteProblemLists();
+    m_erasedMisplaced.RemoveAll();
     if (!stream)
         return E_INVALIDARG;
     ROUTE_CHECK(stream->seek(0, kTrmSeekStart));
@@ -907,9 +913,8 @@ HRESULT TmRouteManager::LoadReferences(ITrmStream* stream) {
         return S_OK;
     ROUTE_CHECK(ReadEntries(stream, problems.diameterFittings, true));
     ROUTE_CHECK(ReadEntries(stream, problems.diameterPortParts, true));
-    // The misplaced fittings the host erased stay listed until the model is read: their records
-    // at their points go with them (ReadFittings).
     ROUTE_CHECK(ReadEntries(stream, problems.misplacedParts, false));
+    TakeOutErasedMisplaced();
     if (minor >= 2)
         ROUTE_CHECK(ReadInts(stream, problems.blockedPoints));
     if (minor >= 3) {
