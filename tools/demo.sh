@@ -283,6 +283,8 @@ describe_output() {
         weldpartmove.trmdoc) what="that document again: the tube and the elbow moved by hand were refused and kept their places" ;;
         weldparts.trmdoc) what="that document after the host erased a tube and an elbow of its route, opened again and built anew" ;;
         weldelbowsback.trmdoc) what="the weld-joint routes whose refused and given-way elbows came back at the next build" ;;
+        weldoverrun.trmdoc) what="the weld-joint route's middle line made 150: the second elbow named with how much its leg is short" ;;
+        weldoverrun_ru.trmdoc) what="the same in a Russian session" ;;
         weldcorner.trmdoc) what="that document after the host erased an elbow, its corner was edited and the route built anew: tubes from port to port" ;;
         weldcornershort.trmdoc) what="that document after the host erased an elbow and the middle line was made too short for the other: each line in one tube" ;;
         weldtubecopy.trmdoc) what="that document after a tube was copied twice and the route built anew, the build undone: both copies stay" ;;
@@ -295,6 +297,7 @@ describe_output() {
         bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
         bendsmovedshort.trmdoc) what="the bends' route moved twice and built, its corner brought near the joint and built again: 50 point to point" ;;
         bendsmovedbuild.trmdoc) what="the bends' route whose corner was moved twice, built: its tubes end on the points of the fittings left behind" ;;
+        bendsmovedstrap.trmdoc) what="the bends' route moved twice and built, its butt strap left at a wrong place then erased by a DWG-type host: the tubes still meet their places" ;;
         bendsdwg.trmdoc) what="the bends' route opened on the DWG-type host: the bend and all its parts kept" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
@@ -307,6 +310,8 @@ describe_output() {
         partlinkupdate.trmdoc) what="the angle a route was tied to erased, then the host's update: the link dropped with its nipple and sleeve nut" ;;
         partlinkerased.trmdoc) what="the angle a route was tied to erased, the route opened again: the link dropped with its nipple and sleeve nut" ;;
         routepartlink.trmdoc) what="an angle and a route started at its port, opened again: the link kept, the nipple and sleeve nut at the angle" ;;
+        routejoinedpipe.trmdoc) what="a pipe joined to the angle a route placed, refitted to its port after the route's edit moved the angle" ;;
+        routejoinedpipeleft.trmdoc) what="that document after the angle gave way to a short line: the pipe kept, free at its end and named" ;;
         routevalues.trmdoc) what="a route whose corner kept the bend radius typed before the texts no bend can have" ;;
         routeupdate.trmdoc) what="a route whose corner was moved after its bend, elbow and tubes were built" ;;
         routeretyped.trmdoc) what="a route whose corner was moved by three lengths typed one after another, each committed" ;;
@@ -768,6 +773,9 @@ run_demo() {
     cp "$dir/bendsmovetwice.trmdoc" "$dir/bendsmovedbuild.trmdoc"
     demo_step inventor bendsmovedbuild.trmdoc bendsmovedbuild.trms \
         "the route whose corner was moved twice built: the tubes end on the points of the fittings left at wrong places"
+    cp "$dir/bendsmovedbuild.trmdoc" "$dir/bendsmovedstrap.trmdoc"
+    demo_step dwg bendsmovedstrap.trmdoc bendsmovedstraperase.trms \
+        "the joint's butt strap left at a wrong place, erased by the DWG-type host: the tubes beside it end on the joint's point as before"
     cp "$dir/bendsmovedbuild.trmdoc" "$dir/bendsmovedshort.trmdoc"
     demo_step inventor bendsmovedshort.trmdoc bendsbuiltshortcorner.trms \
         "that built route's corner brought to 50 from the joint: the bend left at its old place takes nothing of the short line"
@@ -815,6 +823,12 @@ run_demo() {
     cp "$dir/weldelbows.trmdoc" "$dir/weldelbowsback.trmdoc"
     demo_step inventor weldelbowsback.trmdoc weldelbowsback.trms \
         "elbows refused or given way come back at Auto build all once their corners have room: 214, 128 and 214 on both routes"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldoverrun.trmdoc"
+    demo_step inventor weldoverrun.trmdoc weldoverrun.trms \
+        "the middle line made 150: the second elbow's leg overruns the straight left, named with its shortfall of 22"
+    cp "$dir/weldelbows.trmdoc" "$dir/weldoverrun_ru.trmdoc"
+    demo_step inventor weldoverrun_ru.trmdoc weldoverrun.trms \
+        "the same edit in a Russian session: the shortfall said in Russian" --lang ru
     cp "$dir/weldelbows.trmdoc" "$dir/weldtubecopy.trmdoc"
     demo_step inventor weldtubecopy.trmdoc weldtubecopy.trms \
         "a tube of that route copied by the host: the copy a free pipe that moves, the route built anew counting only its own tubes"
@@ -853,6 +867,11 @@ run_demo() {
         "a route with a flange joint given a new size in the property list: both flanges take it"
     demo_step inventor flangediameter.trmdoc flangereopen.trms \
         "the flange joint's route opened again and given another size on its settings page: the flanges follow"
+    demo_step inventor routejoinedpipe.trmdoc routejoinedpipe.trms \
+        "a pipe joined to the angle a route placed; the route's first line made longer: the angle moves and the pipe is refitted to its port"
+    cp "$dir/routejoinedpipe.trmdoc" "$dir/routejoinedpipeleft.trmdoc"
+    demo_step inventor routejoinedpipeleft.trmdoc routejoinedpipeleft.trms \
+        "that route's first line made too short for the angle: the angle gives way, the pipe stays, free at its end, named in the list"
     demo_step inventor routepartlink.trmdoc routepartlink.trms \
         "a route started at an angle's port and tied to it: its tube built with the nipple and sleeve nut at the angle; the probe part leaves the document"
     demo_step inventor routepartlink.trmdoc routepartlinkopen.trms \

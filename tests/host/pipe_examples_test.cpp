@@ -512,6 +512,25 @@ TEST_F(ExampleSession, TubesBuiltBesideFittingsLeftAtWrongPlacesEndOnTheirPoints
                   trm::kInventorHost, "bends.trmdoc");
 }
 
+// The joint's butt strap left at a wrong place by the corner's moves, erased by a DWG-type host
+// (random session seed 81020): the tubes built beside it end on the joint's point, and the strap's
+// record kept as an erased fitting's ports no longer holds them elsewhere, so the check holds after
+// the erase; built again in a Russian session and undone, the document opens whole.
+TEST_F(ExampleSession, AMisplacedFittingTheHostErasedLeavesTheTubesOnItsPoint) {
+    for (const char* example : {"bends.trms", "bendsmovetwice.trms", "bendsmovedbuild.trms"}) {
+        ASSERT_EQ(Play(example, trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        NewProcess();
+    }
+    ASSERT_EQ(Play("bendsmovedstraperase.trms", trm::kDwgHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    const Strings objects = trm::EventsOf("objects");
+    EXPECT_EQ(std::count(objects.begin(), objects.end(), "  8 Pipe"), 1);
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1277 1694\n  press 1266 1675\nend\n"
+                  "command undo\n",
+                  trm::kInventorHost, "bends.trmdoc");
+}
+
 // The built route whose corner was brought too near for its elbow, built again in a Russian
 // session: the tube re-threaded onto the joint's point after the edit still had the key of the
 // joint's port, and the build laid a second tube along that line beside it; the one laid now takes

@@ -929,6 +929,76 @@ TEST_F(RouteExampleSession, ElbowsRefusedOrGivenWayComeBackWhenTheirCornersHaveR
         << m_out.str();
 }
 
+// A middle line that leaves the second elbow less straight than its leg: the notice says by how
+// much the leg is short of the straight, not that it "leaves 0", in English and, played on the
+// same document in a Russian session, in Russian; the build undone, the document opens whole.
+TEST_F(RouteExampleSession, AnElbowWhoseLegOverrunsTheStraightIsNamedWithItsShortfall) {
+    ASSERT_EQ(Play("weldelbows.trms", trm::kInventorHost, "weld.trmdoc"), trm::host::kExitOk) << m_err.str();
+    std::filesystem::copy_file(TempDir() + "/weld.trmdoc", TempDir() + "/weld_ru.trmdoc");
+    NewProcess();
+    m_out.str("");
+    ASSERT_EQ(Play("weldoverrun.trms", trm::kInventorHost, "weld.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_out.str().find("<Elbow 90> at (300, 150, 0): its leg reaches 86 along a segment that has 64 of "
+                               "straight beside the point, which is 22 short of the leg, with nothing left for the "
+                               "least straight of 20;"),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_EQ(m_out.str().find("which leaves 0"), std::string::npos) << m_out.str();
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    m_out.str("");
+    ASSERT_EQ(Play("weldoverrun.trms", trm::kInventorHost, "weld_ru.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_out.str().find("прямая длиной 64, которой не хватает патрубку на 22, и на наименьшую прямую 20 "
+                               "ничего не остаётся;"),
+              std::string::npos)
+        << m_out.str();
+    NewProcess();
+    PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1277 1694\n  press 1266 1675\nend\n"
+                  "command undo\n",
+                  trm::kInventorHost, "weld_ru.trmdoc");
+}
+
+// A person's pipe joined to the angle a route placed. The edit that moves the angle refits the
+// pipe to its port (475.249 -> 533.158). The edit that makes the angle give way leaves the pipe
+// where it is, free at that end, named in the notification list, with no message box in the
+// middle of the command (the script has no answer for one); the document opens whole on the other
+// host kind. The same edit in a Russian session names the pipe in Russian, and undone there the
+// angle and the join are back.
+TEST_F(RouteExampleSession, APipeJoinedToARoutesFittingFollowsItOrIsSetFreeAndNamed) {
+    ASSERT_EQ(Play("routejoinedpipe.trms", trm::kInventorHost, "joined.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 475.249", "rPipeLen = 533.158"}));
+    std::filesystem::copy_file(TempDir() + "/joined.trmdoc", TempDir() + "/joined_ru.trmdoc");
+    NewProcess();
+    m_out.str("");
+    ASSERT_EQ(Play("routejoinedpipeleft.trms", trm::kInventorHost, "joined.trmdoc"), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_NE(m_out.str().find("notification:   Pipe with external cone 9: its end at (26.5565, 0, 0) no longer "
+                               "meets <2ExtCone> 2, which it was joined to"),
+              std::string::npos)
+        << m_out.str();
+    const Strings objects = trm::EventsOf("objects");
+    EXPECT_NE(std::find(objects.begin(), objects.end(), "  9 Pipe with external cone"), objects.end());
+    NewProcess();
+    PlayNextSteps("property 2\n", trm::kDwgHost, "joined.trmdoc");  // the pipe, numbered anew
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    m_out.str("");
+    std::ifstream left(std::string(TRM_EXAMPLES_DIR) + "/routejoinedpipeleft.trms");
+    std::ostringstream steps;
+    steps << left.rdbuf() << "command undo\nproperty 9\n";
+    ASSERT_EQ(PlayText(steps.str(), trm::kInventorHost, "joined_ru.trmdoc"), trm::host::kExitOk) << m_err.str();
+    EXPECT_NE(m_out.str().find("Труба «Pipe with external cone» 9: её конец в точке (26.5565, 0, 0) больше не "
+                               "совпадает с портом детали <2ExtCone> 2"),
+              std::string::npos)
+        << m_out.str();
+    // The undo takes the edit back: the pipe as the first edit left it, joined to the angle.
+    const Strings lengths = PipeLengths();
+    ASSERT_FALSE(lengths.empty());
+    EXPECT_EQ(lengths.back(), "rPipeLen = 533.158");
+    NewProcess();
+    PlayNextSteps("command objects\n", trm::kDwgHost, "joined_ru.trmdoc");
+}
+
 // A tube of a route copied with the host's copy command is a free pipe, on either host kind: it
 // names no route, so the host moves it, and the route built anew lays and counts only its own
 // tubes; the build undone (the host keeps one step of undo, which the script's undo takes, so it

@@ -1014,8 +1014,25 @@ bool trmCmdPiping::BuildJointsAtCuts() {
     return true;
 }
 
+namespace {
+
 // Lengths of a route closer than this are one length in words.
 constexpr double kLengthRounding = 1e-6;
+
+// Why a leg refused a fitting, in words: what the leg leaves of the straight beside the least
+// straight it had to leave, or, where the leg runs past the straight, by how much it is short (a
+// leg that takes the whole straight, up to the rounding of the lengths, leaves 0).
+TrmStringW LegRefusalWords(double reach, double room, double leastStraight) {
+    const double left = room - reach;
+    TrmStringW words;
+    if (left < -kLengthRounding)
+        words.Format(ResString(IDS_LEG_OVERRUNS_STRAIGHT), -left, leastStraight);
+    else
+        words.Format(ResString(IDS_LEG_LEAVES_STRAIGHT), left > kLengthRounding ? left : 0.0, leastStraight);
+    return words;
+}
+
+}  // namespace
 
 void trmCmdPiping::ReportFittingsRefused() {
     ULONGLONG header = 0;
@@ -1027,13 +1044,11 @@ void trmCmdPiping::ReportFittingsRefused() {
         if (header == 0)
             header = Notify(ResString(IDS_FITTINGS_NOT_FITTED), kNotifyError, 0);
         const TmGePoint3d at = point.Position();
-        // What the leg leaves of the straight, beside the least straight it had to leave: the reason
-        // (a leg that takes the whole straight, up to the rounding of the lengths, leaves 0).
-        const double left = refused.room - refused.reach > kLengthRounding ? refused.room - refused.reach : 0.0;
+        const TrmStringW why =
+            LegRefusalWords(refused.reach, refused.room, m_route.GetPipelineSettings().minSegmentLength);
         TrmStringW line;
         line.Format(ResString(refused.mitred ? IDS_FITTING_NOT_FITTED_MITRED : IDS_FITTING_NOT_FITTED_BREAK),
-                    refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room, left,
-                    m_route.GetPipelineSettings().minSegmentLength);
+                    refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room, why.GetString());
         Notify(line, kNotifyError, header);
     }
 }

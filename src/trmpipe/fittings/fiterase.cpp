@@ -431,6 +431,7 @@ bool SearchTurn(trmCmdPiping& command, TurnSearch& s, const TrmArray<TmRouteSegm
 }  // namespace
 
 bool trmCmdPiping::ChangeFittingPlacement() {
+    JoinedPipesWatch joined(*this);
     const RoutePartRef current = CurrentPart();
     if (current.objectId != gTried.partId) {
         gTried.shown.RemoveAll();
@@ -611,6 +612,7 @@ bool trmCmdPiping::EditStandardFitting(const RoutePartRef& ref) {
 
 bool trmCmdPiping::EditPointFitting() {
     ClearEditHistory();
+    JoinedPipesWatch joined(*this);
     RoutePartRef ref = CurrentPart();
     const INT pointId = ref.objectId.IsNull() || ref.pointId == -1 ? m_selectedFittingPoint : ref.pointId;
     if (pointId == -1)

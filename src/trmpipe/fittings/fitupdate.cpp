@@ -2,7 +2,8 @@
 // removed points and tubes of removed segments go, fittings at points whose segments were only
 // re-shaped are put back onto their points (or replaced by a catalogue part that fits), others
 // are erased to be built again, and the tubes along changed segments are re-threaded. What was
-// replaced or stayed misplaced is told in the platform's notification list.
+// replaced or stayed misplaced is told in the platform's notification list, as is a person's pipe
+// joined to a fitting that could not follow it (fitjoinedpipes.cpp).
 #include <algorithm>
 #include <vector>
 
@@ -502,6 +503,7 @@ void trmCmdPiping::TakeReplacement(const FittingPlacement& placement, FitPart& o
     if (m_sketchGate && placement.objectIds.GetSize() > 0)
         m_sketchGate->deleteConstraints(placement.objectIds);
     old->releaseConnections();
+    FollowReplacement(*old, *fresh);
     gpTmObjManager->removeObject(oldId);
     m_route.ErasePart(oldId);
     m_route.RemoveAssembledBend(point.id);
@@ -572,6 +574,7 @@ bool trmCmdPiping::UpdateAfterChange() {
     }
     FittingUpdateReport report;
     report.built = RouteTubesBuilt(m_route);
+    JoinedPipesWatch joined(*this);
     DropRemovedPoints();
     RemoveTubesAlong(m_sketchDiff.removedSegments, &report);
     const std::vector<INT> ids = PointsAtChangedSegments(m_sketchDiff);

@@ -312,6 +312,7 @@ bool trmCmdPiping::RepositionAllFittings() {
 // The pipeline's current parameters written again into every fitting, accessory and tube; what
 // does not take them is reported once, in one group.
 bool trmCmdPiping::ApplyParametersToFittings() {
+    JoinedPipesWatch joined(*this);
     TrmArray<RoutePartRef> parts;
     m_route.ListParts(parts);
     for (INT i = 0; i < parts.GetSize(); ++i) {

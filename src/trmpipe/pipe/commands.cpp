@@ -10,6 +10,7 @@
 #include "pipevalues.h"
 #include "resource.h"
 #include "route/routeobj.h"
+#include "route/routestart.h"
 #include "tmtyp/context.h"
 #include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
@@ -367,7 +368,9 @@ int PipeResetPathEnd(int* count, TmParamItem** items, const trmWorkID* objectId,
     place.dn = ItemNumber(item, *count, 3);
     place.coneD = ItemNumber(item, *count, 4);
     place.wall = ItemNumber(item, *count, 5);
-    return ResetEnd(*part, place, true);
+    // A route's edit moves its fittings in the middle of the piping command: a joined pipe that
+    // cannot follow is named in the route's notification list then, not in a box.
+    return ResetEnd(*part, place, !IsPipingCommandRunning());
 }
 
 int PipeGetEnd(int* count, TmParamItem** items, const trmWorkID* objectId, void*) {

@@ -861,6 +861,7 @@ private:
     HRESULT ReadSettingsBlock(ITrmStream* stream, WORD major);
     HRESULT ReadModelBlock(ITrmStream* stream, WORD major, WORD minor);
     HRESULT ReadFittings(ITrmStream* stream);
+    void TakeOutErasedMisplaced();
     HRESULT ReadTubes(ITrmStream* stream);
     HRESULT ReadLinks(ITrmStream* stream);
     HRESULT ReadBends(ITrmStream* stream);
@@ -892,6 +893,9 @@ private:
     // The links read whose equipment is gone: the load's check erases the parts placed at them.
     TrmArray<RouteConnectionLink> m_linksToGoneEquipment;
     RouteProblemLists problems;
+    // The fittings an edit left misplaced that the host erased since, read off the problem list:
+    // the model read next keeps no record of them at their points (ReadFittings).
+    trmWorkIDArray m_erasedMisplaced;
     TComQIPtr<IRouteSketchGate> sketchGate;
     TComQIPtr<IRouteDrawContext> drawContext;
     TmGeMatrix3d routeToWorld;

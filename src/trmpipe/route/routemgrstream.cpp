@@ -679,7 +679,10 @@ HRESULT TmRouteManager::ReadFittings(ITrmStream* s) {
             CleanPort(fitting.ports[p]);
         if (!fitting.objectId.IsNull() && !ObjectExists(fitting.objectId)) {
             DropFittingBits(fitting.pointId);
-            references.erasedFittings.SetAt(fitting.pointId, fitting);
+            // A fitting an edit left misplaced took no tube, which ends on its point: erased, it
+            // leaves no ports behind to hold the tubes there.
+            if (!m_erasedMisplaced.Contains(fitting.objectId))
+                references.erasedFittings.SetAt(fitting.pointId, fitting);
             continue;
         }
         RoutePartRef part;
@@ -883,8 +886,20 @@ HRESULT TmRouteManager::SaveReferences(ITrmStream* stream) {
     return S_OK;
 }
 
+// A misplaced fitting the host erased leaves the list, and is remembered for the model's read.
+void TmRouteManager::TakeOutErasedMisplaced() {
+    TrmArray<RouteObjectEntry>& misplaced = problems.misplacedParts;
+    for (INT i = misplaced.GetSize() - 1; i >= 0; --i) {
+        if (ObjectExists(misplaced.GetData()[i].objectId))
+            continue;
+        m_erasedMisplaced.Add(misplaced.GetData()[i].objectId);
+        misplaced.RemoveAt(i);
+    }
+}
+
 HRESULT TmRouteManager::LoadReferences(ITrmStream* stream) {
     problems = RouteProblemLists();
+    m_erasedMisplaced.RemoveAll();
     if (!stream)
         return E_INVALIDARG;
     ROUTE_CHECK(stream->seek(0, kTrmSeekStart));
@@ -898,7 +913,8 @@ HRESULT TmRouteManager::LoadReferences(ITrmStream* stream) {
         return S_OK;
     ROUTE_CHECK(ReadEntries(stream, problems.diameterFittings, true));
     ROUTE_CHECK(ReadEntries(stream, problems.diameterPortParts, true));
-    ROUTE_CHECK(ReadEntries(stream, problems.misplacedParts, true));
+    ROUTE_CHECK(ReadEntries(stream, problems.misplacedParts, false));
+    TakeOutErasedMisplaced();
     if (minor >= 2)
         ROUTE_CHECK(ReadInts(stream, problems.blockedPoints));
     if (minor >= 3) {

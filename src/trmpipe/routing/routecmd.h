@@ -268,6 +268,18 @@ class ITmTextStyle;
 class AssembledBendDialog;
 class CManipulationTools;
 struct FittingUpdateReport;
+// An end of a person's pipe joined to a fitting of the route, as it was before an edit: where it
+// lay from its port, along the port's axis and off it.
+struct JoinedPipeEnd {
+    trmWorkID pipeId;
+    trmWorkID partId;
+    bool atEnd = false;  // the pipe's end, else its start
+    TrmStringW partName;
+    INT partNumber = 0;
+    TmGePoint3d end;
+    double inset = 0.0;
+    double off = 0.0;
+};
 struct BendCorner;
 struct RunLine;
 class RunJoints;
@@ -1212,16 +1224,37 @@ private:
     void TakeReplacement(const FittingPlacement& placement, FitPart& old, FitPart& fresh, INT category,
                          const TmRoutePoint& point, const TrmArray<TmRouteSegment>& segments);
     void ReconnectPartner(const trmWorkID& id, const FittingPlacement& placement, FitPart& fresh);
+    // The person's pipes joined to the route's fittings (fitjoinedpipes.cpp).
+    std::vector<ITmIfaceEB98CA4F*> PersonsPipesOn(const ITmIfaceEB98CA4F& part) const;
+    std::vector<JoinedPipeEnd> JoinedPipeEnds();
+    void FollowReplacement(ITmIfaceEB98CA4F& old, ITmIfaceEB98CA4F& fresh);
+    void NameJoinedPipesLeft(const std::vector<JoinedPipeEnd>& ends);
     void RethreadChangedTubes(const TrmArray<INT>& legs);
     void ThreadDroppedTubes(FittingUpdateReport& report);
 
     RoutePartRef m_currentPart;
 
     friend class PipingCommandInspector;
+    friend class JoinedPipesWatch;
     friend struct FittingUpdateReport;
     friend class RouteWizard;
     friend struct ValuePanel;
     friend struct PipelineTypePage;
     friend struct DesignPage;
     friend struct ManualControlPage;
+};
+
+// Watches, while a step of the command moves or replaces the route's fittings, the ends of the
+// person's pipes joined to them: when the step ends, an end that did not follow its fitting is
+// set free and named in the notification list (fitjoinedpipes.cpp).
+class JoinedPipesWatch {
+public:
+    explicit JoinedPipesWatch(trmCmdPiping& command) : m_command(command), m_ends(command.JoinedPipeEnds()) {}
+    ~JoinedPipesWatch() { m_command.NameJoinedPipesLeft(m_ends); }
+    JoinedPipesWatch(const JoinedPipesWatch&) = delete;
+    JoinedPipesWatch& operator=(const JoinedPipesWatch&) = delete;
+
+private:
+    trmCmdPiping& m_command;
+    std::vector<JoinedPipeEnd> m_ends;
 };

@@ -120,6 +120,19 @@ protected:
         return middle >= kElbowLeg + kLeastStraight - 1e-6 ? 1 : 0;
     }
 
+    // The reason given agrees with the lengths said: a leg longer than the straight beside its
+    // point is said to be short of it by the difference, never to leave 0 of it.
+    static void ExpectLegWordsAgree(const std::string& event, const std::string& step) {
+        std::smatch said;
+        if (!std::regex_search(event, said,
+                               std::regex(R"(reaches ([\d.]+) along a segment that has ([\d.]+) of straight beside )"
+                                          R"(the point, which (leaves|is) ([\d.]+))")))
+            return;
+        const double reach = std::stod(said[1]), room = std::stod(said[2]), told = std::stod(said[4]);
+        EXPECT_EQ(said[3] == "is", room < reach) << step << ": " << event;
+        EXPECT_NEAR(told, std::fabs(room - reach), 1e-3) << step << ": " << event;
+    }
+
     // The route as the document holds it keeps the rules and has `elbows` catalogue fittings; the
     // step named `named` elbows in the notification list, each refused for its legs.
     void ExpectRulesKept(INT elbows, INT named, const std::string& step) {
@@ -143,6 +156,7 @@ protected:
             // Lengths are said as a person reads them: a leg taking the whole straight leaves 0,
             // not the rounding left of a subtraction (5.68434e-14 at 172).
             EXPECT_FALSE(std::regex_search(event, std::regex(R"(\de[-+]\d)"))) << step << ": " << event;
+            ExpectLegWordsAgree(event, step);
         }
         EXPECT_EQ(said, named) << step;
         trm::ClearEvents();
