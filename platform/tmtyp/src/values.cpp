@@ -9,6 +9,7 @@
 
 #include "tmtyp/values.h"
 #include "tmtyp/numbertext.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace {
@@ -182,6 +183,14 @@ TrmStringW FormatDouble(double value) {
 
 TrmStringW GeneralNumberText(double value, INT precision) {
     return NumberText(value, std::chars_format::general, precision);
+}
+
+TrmStringW FormatNumberInWords(double value, LPCWSTR format) {
+    TrmStringW text;
+    text.Format(format, value);
+    if (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN)
+        text.Replace(u".", u",");
+    return text;
 }
 
 TRMVariant& TRMVariant::operator=(const TRMVariant& other) {

@@ -18,6 +18,7 @@
 #include "resource.h"
 #include "trmdialog.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "trmtypes.h"
 #include "utb/dlgcenter.h"
 #include "win/afxcmn.h"

@@ -10,6 +10,7 @@
 #include "gearformulas.h"
 #include "gearservices.h"
 #include "resource.h"
+#include "tmtyp/numbertext.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "gearservices.h"
 #include "resource.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
 

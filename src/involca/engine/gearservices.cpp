@@ -102,13 +102,6 @@ TrmStringW FormatDouble(double value) {
     return FormatDouble(text, value);
 }
 
-TrmStringW FormatNumberInWords(double value) {
-    TrmStringW text = FormatDouble(value);
-    if (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN)
-        text.Replace(u".", u",");
-    return text;
-}
-
 TrmStringW FormatDoubleExact(double value) {
     constexpr int kShortest = 6, kRoundTrip = 17;
     TrmStringW text;

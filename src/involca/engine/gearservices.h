@@ -44,9 +44,6 @@ TrmStringW LoadResourceText(UINT id);
 // The number with "%g": 2.5, 100, 1e-06.
 TrmStringW& FormatDouble(TrmStringW& text, double value);
 TrmStringW FormatDouble(double value);
-// A computed number said in a message, "%g" with the decimal separator of the session's
-// language ("-1,5" in Russian, "-1.5" in English), as the person types numbers beside it.
-TrmStringW FormatNumberInWords(double value);
 // The shortest "%g" text that reads back as the very number: what was typed for it, where "%g"
 // would round 2.0000000001 to 2.
 TrmStringW FormatDoubleExact(double value);

@@ -11,6 +11,7 @@
 #include "gearservices.h"
 #include "resource.h"
 #include "spurgeartest.h"
+#include "tmtyp/numbertext.h"
 
 namespace {
 

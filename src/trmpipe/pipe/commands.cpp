@@ -11,6 +11,7 @@
 #include "resource.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
@@ -276,8 +277,8 @@ HRESULT KeepCopyOfLiftedPipeOnPlane(ITmIfaceEB98CA4F& pipe, CManipulationTools& 
     const double off = HeightOffDrawingPlane(tools);
     if (off <= kSameHeight || HeightOffDrawingPlane(tools, move) <= kSameHeight)
         return S_FALSE;
-    TrmStringW text, message, height;
-    height.Format(u"%.10g", off);
+    TrmStringW text, message;
+    const TrmStringW height = FormatNumberInWords(off, u"%.10g");
     LoadResString(text, IDS_PIPE_COPY_OF_LIFTED);
     message.Format(text, pipe.name.GetString(), height.GetString());
     gpTmContext->showMessage(message, MB_ICONWARNING);
@@ -300,8 +301,8 @@ HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move)
         return KeepCopyOfLiftedPipeOnPlane(pipe, *tools, move);
     if (BringsBackOntoPlane(*tools, move))
         return S_FALSE;
-    TrmStringW text, message, along;
-    along.Format(u"%.10g", z[3]);
+    TrmStringW text, message;
+    const TrmStringW along = FormatNumberInWords(z[3], u"%.10g");
     if (!copy) {
         LoadResString(text, IDS_PIPE_MOVE_OFF_PLANE);
         message.Format(text, pipe.name.GetString(), ObjectNumber(pipe), along.GetString());

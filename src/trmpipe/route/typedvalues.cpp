@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "win/text.h"
 
 namespace {
@@ -49,7 +50,7 @@ TrmStringW NotANumberWords(LPCWSTR text, LPCWSTR field) {
 
 TrmStringW Words(UINT id, LPCWSTR text, double limit) {
     TrmStringW words;
-    words.Format(ResString(id), text, limit);
+    words.Format(ResString(id), text, FormatNumberInWords(limit, u"%.4lf").GetString());
     return words;
 }
 
@@ -98,10 +99,10 @@ bool WithinBounds(const TypedLimits& limits, LPCWSTR text, double value, TrmStri
 TrmStringW TypedLimitText(double limit) {
     const double scaled = limit * 1e4;
     const double nearest = std::round(scaled);
-    TrmStringW text;
-    text.Format(u"%.4lf", (std::fabs(scaled - nearest) < 1e-3 ? nearest : std::floor(scaled)) / 1e4);
+    TrmStringW text =
+        FormatNumberInWords((std::fabs(scaled - nearest) < 1e-3 ? nearest : std::floor(scaled)) / 1e4, u"%.4lf");
     text.TrimRight(u"0");
-    text.TrimRight(u".");
+    text.TrimRight(u".,");
     return text;
 }
 

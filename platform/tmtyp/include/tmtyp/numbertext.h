@@ -1,5 +1,6 @@
 // The text of a number as printf writes it, for callers that write numbers in bulk (every cell
-// of an export): the same text without the general formatter.
+// of an export): the same text without the general formatter; and a computed number as a message
+// says it to the person.
 #pragma once
 
 #include "utb/trmstring.h"
@@ -7,3 +8,8 @@
 
 // printf's "%.<precision>g" of a number, as `TRMVariant::ToText` writes "%g".
 TrmStringW GeneralNumberText(double value, INT precision);
+
+// A computed number said in a message: printf's `format` ("%g", or the digits a message pins,
+// "%.4lf") with the decimal separator of the session's language ("-1,5" in Russian, "-1.5" in
+// English), as the person types numbers beside it. Files and stored values keep the point.
+TrmStringW FormatNumberInWords(double value, LPCWSTR format = u"%g");
