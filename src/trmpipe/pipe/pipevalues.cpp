@@ -504,10 +504,6 @@ ITmIfaceEB98CA4F* PipeJoinedTo(ITmIfaceEB98CA4F& kit) {
     return nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // The pipe joined at a port of the part whose end the kit part sits on: a ring or a nut left on
 // the port once its internal-cone nipple was erased.
 ITmIfaceEB98CA4F* PipeJoinedAtPortUnder(const ITmIfaceEB98CA4F& kit, ITmIfaceEB98CA4F& part) {
