@@ -48,9 +48,10 @@ TrmStringW NotANumberWords(LPCWSTR text, LPCWSTR field) {
     return words;
 }
 
-TrmStringW Words(UINT id, LPCWSTR text, double limit) {
+// The limit with the digits the words pin: four decimals, or none for the largest length.
+TrmStringW Words(UINT id, LPCWSTR text, double limit, LPCWSTR digits = u"%.4lf") {
     TrmStringW words;
-    words.Format(ResString(id), text, FormatNumberInWords(limit, u"%.4lf").GetString());
+    words.Format(ResString(id), text, FormatNumberInWords(limit, digits).GetString());
     return words;
 }
 
@@ -125,7 +126,7 @@ bool ReadTypedValue(const TypedLimits& limits, LPCWSTR text, double& value, TrmS
         return false;
     }
     if (IsSized(limits.kind) && std::fabs(read) > kLargestTypedLength) {
-        refusal = Words(IDS_LENGTH_TOO_LARGE, text, kLargestTypedLength);
+        refusal = Words(IDS_LENGTH_TOO_LARGE, text, kLargestTypedLength, u"%.0lf");
         return false;
     }
     if (limits.kind == TypedQuantity::kAngle)
@@ -188,6 +189,6 @@ bool TakeTypedLength(LPCWSTR text, double& value, LPCWSTR field) {
         return false;
     if (std::fabs(value) <= kLargestTypedLength)
         return true;
-    gpTmContext->showMessage(Words(IDS_LENGTH_TOO_LARGE, text, kLargestTypedLength));
+    gpTmContext->showMessage(Words(IDS_LENGTH_TOO_LARGE, text, kLargestTypedLength, u"%.0lf"));
     return false;
 }
