@@ -370,6 +370,10 @@ describe_output() {
         pipefittedmove.trmdoc) what="the 2D pipes' document as it was: the move of the nipple alone was refused, it keeps to the pipe's end" ;;
         pipekits.trmdoc) what="an internal-cone pipe joined to an angle through its kit of nipple, ring and sleeve nut" ;;
         pipekitsmove.trmdoc) what="the internal-cone pipe's document as it was: the moves of the ring and of the pipe alone were refused" ;;
+        pipekitsnippleerased.trmdoc) what="the internal-cone pipe's document after its nipple was erased: the pipe joined to the angle's port, its ring and nut on that port" ;;
+        pipefittederased.trmdoc) what="the 2D pipes' document after the external-cone nipple was erased: the pipe joined to the angle, its nut on the pipe's end" ;;
+        pipekitsold.trmdoc) what="the older build's internal-cone document with its kit parts read as their own kinds again, saved mended" ;;
+        pipebendbrokencopy.trmdoc) what="the document of the pipe whose first bend is broken, as it was: its copy refused" ;;
         pipekitsfitted.trmdoc) what="the internal-cone pipe's document after the angle's moves took the kit and the pipe's end along, with a free nipple copied" ;;
         pipefitted.trmdoc) what="the 2D pipes' document after the angle's move took the pipe's end, nipple and nut along, with a free nipple and a free pipe copied" ;;
         pipejoined3dstart.trmdoc) what="the 3D pipe's document after its start followed the angle's two moves, the second undone" ;;
@@ -1425,6 +1429,10 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$top/data/examples/pipebendbroken.trmdoc" "$dir/pipebendbroken.trmdoc"
     demo_step dwg pipebendbroken.trmdoc pipebendbroken.trms \
         "a pipe whose first bend an older build left broken: the check names the bend as the document is opened"
+    # A copy of that pipe would carry its broken bend: refused in words naming the bend.
+    cp "$top/data/examples/pipebendbroken.trmdoc" "$dir/pipebendbrokencopy.trmdoc"
+    demo_refused dwg pipebendbrokencopy.trmdoc pipebendbrokencopy.trms \
+        "the pipe whose first bend is broken copied: the copy not made, the box naming the bend, its ends, radius and centre"
     # The same document with a diameter of 0, a size no pipe has, played on a copy.
     cp "$top/data/examples/pipezerodiameter.trmdoc" "$dir/pipezerodiameter.trmdoc"
     demo_step dwg pipezerodiameter.trmdoc pipezerodiameter.trms \
@@ -1495,6 +1503,17 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipekits.trmdoc" "$dir/pipekitsfitted.trmdoc"
     demo_step dwg pipekitsfitted.trmdoc pipekitsfitted.trms \
         "the angle moved: the kit on its port goes along and the pipe's end follows the nipple; a copied nipple is free; the angle erased and undone, the kit follows it again"
+    # The kits of both kinds losing their nipple to the host's erase, on copies of the documents.
+    cp "$dir/pipekits.trmdoc" "$dir/pipekitsnippleerased.trmdoc"
+    demo_step dwg pipekitsnippleerased.trmdoc pipekitsnippleerased.trms \
+        "the internal-cone nipple erased and undone, then erased: the pipe's end joined to the angle's port it sat on, the ring and nut on that port, all following the angle's move"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipefittederased.trmdoc"
+    demo_step dwg pipefittederased.trmdoc pipefittederased.trms \
+        "the external-cone nipple erased: the pipe stays joined to the angle's port, its nut fitted to the pipe's end, both following the angle's move"
+    # A shipped document an older build saved with the kit's parts under the pipe's name, on a copy.
+    cp "$top/data/examples/pipekitsold.trmdoc" "$dir/pipekitsold.trmdoc"
+    demo_step dwg pipekitsold.trmdoc pipekitsold.trms \
+        "a document whose internal-cone kit parts an older build saved under the pipe's name: each read as its own kind again and named in a box; the angle's move takes them along"
     cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedcopy.trmdoc"
     demo_step dwg pipejoinedcopy.trmdoc pipejoinedcopy.trms \
         "the joined pipe's end dragged along the port's axis and undone, then the pipe copied: the copy is free and stays where it is when the angle moves, the pipe follows"

@@ -44,6 +44,12 @@ HRESULT TmRouteEvents::onObjectErased(ITmObject* object, INT_PTR a, INT_PTR b) {
     return sOnErased ? sOnErased(object, a, b) : ITmEventsSink::onObjectErased(object, a, b);
 }
 
+// A kit part hands its pipe's end and its rings and nuts over while it is still there to read.
+HRESULT TmRouteEvents::onObjectErasing(const trmWorkID& id, INT a, INT b) {
+    HandOverErasedKit(id);
+    return ITmEventsSink::onObjectErasing(id, a, b);
+}
+
 INT TmRouteEvents::onCommand(const WCHAR* command, bool flag) {
     return sOnCommand ? sOnCommand(command, flag) : ITmEventsSink::onCommand(command, flag);
 }

@@ -29,6 +29,7 @@ public:
     static DocumentHandler sOnDocument;
 
     HRESULT onObjectErased(ITmObject* object, INT_PTR a, INT_PTR b) override;
+    HRESULT onObjectErasing(const trmWorkID& id, INT a, INT b) override;
     INT onCommand(const WCHAR* command, bool flag) override;
     HRESULT onDocumentEvent(INT code, TmParamEditRecord* record, HWND window) override;
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include "examplesession.h"
@@ -1642,6 +1644,204 @@ TEST_F(ExampleSession, ANippleAndItsNutKeepToTheirPipesEnd) {
         // The pipe was drawn on the DWG-type host: there alone its angle's move refits it.
         PlayNextSteps("command move 1 0,-40,0\ncommand undo\n", trm::kDwgHost, document);
     }
+}
+
+// An erased nipple leaves both kinds of kit alike: the pipe's end stays joined to the angle's
+// port (an internal-cone pipe's end, joined to the nipple, is handed to the port the nipple sat
+// on, and was once left joined to nothing, the angle's move leaving it behind), and the nut keeps
+// to that end. The angle's move takes the pipe's end and the nut along; the nut or the pipe moved
+// alone is refused in words; the check holds. The erase undone, the nipple is back on the pipe's
+// end; the document reopens whole on both host kinds.
+TEST_F(ExampleSession, AnErasedNippleLeavesItsPipeJoinedToThePortItSatOn) {
+    struct Place {
+        TmGePoint3d nut, pipeEnd;
+        std::size_t nipples = 0;
+    } place;
+    const char16_t* pipeKind = nullptr;
+    const auto look = [&](ITmDocument& document) {
+        const auto nuts = PartsOfKind(document, u"SleeveNut"), pipes = PartsOfKind(document, pipeKind);
+        ASSERT_FALSE(nuts.empty());
+        ASSERT_FALSE(pipes.empty());
+        place = {nuts[0]->origin, PointOf(*pipes[0], u"pntEnd"), PartsOfKind(document, u"Nipple").size()};
+    };
+    const struct {
+        const char* drawn;
+        const char16_t* pipe;
+        trm::host::Language language;
+        const char* nutRefused;
+    } cases[] = {
+        {"pipekits.trms", u"PipeWithInternalCone", trm::host::Language::English,
+         "Sleeve Nut 3 is fitted at an end of Pipe with internal cone 2: it keeps its place on that end"},
+        {"pipejoined.trms", u"PipeWithExternalCone", trm::host::Language::Russian,
+         "Деталь «Sleeve Nut» 3 установлена на конце трубы «Pipe with external cone» 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        pipeKind = c.pipe;
+        const std::string document = "erased" + std::to_string(&c - cases) + ".trmdoc";
+        NewProcess();
+        ASSERT_EQ(Play(c.drawn, trm::kDwgHost, document, look), trm::host::kExitOk) << m_err.str();
+        const Place drawn = place;
+        // The erase undone: the nipple is back, and the pipe's end and the kit follow the angle.
+        NewProcess();
+        ASSERT_EQ(PlayText("command erase 3\ncommand undo\ncommand move 1 0,40,0\ncommand undo\n", trm::kDwgHost,
+                           document, look, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(place.nipples, 1u);
+        NewProcess();
+        ASSERT_EQ(PlayText("command erase 3\ncommand move 1 0,40,0\n", trm::kDwgHost, document, look, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(place.nipples, 0u);
+        EXPECT_TRUE(place.pipeEnd.isEqualTo(drawn.pipeEnd + TmGeVector3d(0, 40, 0)))
+            << place.pipeEnd.x << "," << place.pipeEnd.y;
+        EXPECT_TRUE(place.nut.isEqualTo(place.pipeEnd)) << place.nut.x << "," << place.nut.y;
+        // Reopened (the nut is object 3 now), the nut and the pipe keep to the port.
+        NewProcess();
+        EXPECT_EQ(PlayText("command move 3 0,10,0\nanswer * ok\n", trm::kDwgHost, document, look, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(c.nutRefused), std::string::npos) << m_err.str();
+        EXPECT_TRUE(place.nut.isEqualTo(place.pipeEnd));
+        NewProcess();
+        EXPECT_EQ(PlayText("command move 2 0,10,0\nanswer * ok\n", trm::kDwgHost, document, nullptr, c.language),
+                  trm::host::kExitFailed);
+        PlayNextSteps("command move 1 0,-40,0\ncommand undo\n", trm::kDwgHost, document);
+    }
+}
+
+// A copy of the pipe whose first bend an older build left broken (pipebendbroken.trmdoc) was made
+// with that bend, one more damaged pipe. It is refused, naming the bend as the check names it at
+// open, on either host kind, the numbers as the session's language writes them; the document is
+// left as it was, and a move within the plane and its undo still take the pipe.
+TEST_F(ExampleSession, ACopyOfAPipeWithABrokenBendIsRefusedNamingTheBend) {
+    const struct {
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* refused;
+    } cases[] = {
+        {trm::kDwgHost, trm::host::Language::English,
+         "The copy of Pipe with external cone is not made: the pipe's bend 1, from (-200, -150, 0) to (-160, -190, 0), "
+         "is no arc of radius 40 about (-200, -170, 0)"},
+        {trm::kInventorHost, trm::host::Language::Russian,
+         "Копия трубы «Pipe with external cone» не сделана: её гиб 1 от (-200; -150; 0) до (-160; -190; 0) не является "
+         "дугой радиуса 40 с центром (-200; -170; 0)"},
+    };
+    const std::string shipped = std::string(TRM_EXAMPLES_DIR) + "/pipebendbroken.trmdoc";
+    const auto bytes = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    std::size_t pipes = 0;
+    const auto count = [&](ITmDocument& document) { pipes = PartsOfKind(document, u"PipeWithExternalCone").size(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        NewProcess();
+        std::filesystem::copy_file(shipped, TempDir() + "/bentcopy.trmdoc", std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/pipebendbrokencopy.trms\"\n", c.host,
+                           "bentcopy.trmdoc", count, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find(c.refused), std::string::npos) << m_err.str();
+        EXPECT_EQ(pipes, 1u);
+        EXPECT_EQ(bytes(TempDir() + "/bentcopy.trmdoc"), bytes(shipped));
+        NewProcess();
+        EXPECT_EQ(PlayText("command move 1 0,50,0\ncommand undo\n", c.host, "bentcopy.trmdoc", count, c.language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(m_err.str().find("broke an invariant"), std::string::npos) << m_err.str();
+    }
+}
+
+// A document an older build saved with the internal-cone kit's nipple, ring and nut under the
+// pipe's name (pipekitsold.trmdoc): everything reading a part's kind took them for pipes, and
+// nothing said so. As it is read each part gets its own kind back and a box names it with the
+// name it was saved under, in either language; the angle's move takes the kit and the pipe's
+// end along, and the saved document opens again on both host kinds without a word.
+TEST_F(ExampleSession, KitPartsSavedUnderThePipesNameGetTheirOwnKindBackAtOpen) {
+    const struct {
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {trm::host::Language::English,
+         "Nipple 3 was saved by an older build under the pipe's name \"PipeWithInternalCone\": it is read as its own "
+         "kind, \"Nipple\", again"},
+        {trm::host::Language::Russian,
+         "Деталь «Ring» 5 была сохранена прежней версией под именем трубы «PipeWithInternalCone»: она снова читается "
+         "как деталь своего вида, «Ring»"},
+    };
+    std::vector<std::size_t> kinds;
+    double length = 0;
+    const auto look = [&](ITmDocument& document) {
+        kinds.clear();
+        for (const char16_t* kind : {u"PipeWithInternalCone", u"Nipple", u"Ring", u"SleeveNut"})
+            kinds.push_back(PartsOfKind(document, kind).size());
+        length = Number(*PartsOfKind(document, u"PipeWithInternalCone").front(), u"rPipeLen");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        NewProcess();
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipekitsold.trmdoc", TempDir() + "/old.trmdoc",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string played = c.language == trm::host::Language::English
+                                       ? "play \"" + std::string(TRM_EXAMPLES_DIR) + "/pipekitsold.trms\"\n"
+                                       : "answer * ok\nanswer * ok\nanswer * ok\ncommand move 1 0,40,0\n";
+        ASSERT_EQ(PlayText(played, trm::kDwgHost, "old.trmdoc", look, c.language), trm::host::kExitOk) << m_err.str();
+        const Strings said = trm::EventsOf("context");
+        EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                [&](const std::string& line) { return line.find(c.said) != std::string::npos; }),
+                  1);
+        EXPECT_EQ(kinds, (std::vector<std::size_t>{1, 1, 1, 1}));
+        EXPECT_NEAR(length, 475.664, 1e-3);
+        for (const trm::HostIdentity host : {trm::kInventorHost, trm::kDwgHost}) {
+            NewProcess();
+            ASSERT_EQ(PlayText("command objects\n", host, "old.trmdoc", look, c.language), trm::host::kExitOk)
+                << m_err.str();
+            const Strings reopened = trm::EventsOf("context");
+            EXPECT_TRUE(std::none_of(reopened.begin(), reopened.end(), [](const std::string& line) {
+                return line.find("PipeWithInternalCone") != std::string::npos;
+            }));
+            EXPECT_EQ(kinds, (std::vector<std::size_t>{1, 1, 1, 1}));
+        }
+        PlayNextSteps("command move 1 0,-40,0\ncommand undo\n", trm::kDwgHost, "old.trmdoc");
+    }
+}
+
+// The numbers TRMPipe computes for its refusals are written as the session's language writes
+// them ("2,5" in Russian), the text the person typed quoted as typed: a wall the property grid
+// refuses, and a straight the command line refuses. The refused value is not taken, and the
+// pipe drawn next is.
+TEST_F(ExampleSession, PipeRefusalsWriteTheirNumbersAsTheSessionsLanguageDoes) {
+    const struct {
+        const char* steps;
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {"property 2 \"s\" \"8.5\"\nanswer * ok\n", trm::host::Language::Russian,
+         "Труба не принимает s = \"8.5\": стенка s = 8,5 должна быть меньше половины диаметра Dn = 16, иначе не "
+         "остаётся проходного сечения. Остаётся 2,5."},
+        {"property 2 \"s\" \"8.5\"\nanswer * ok\n", trm::host::Language::English,
+         "The pipe does not take s = \"8.5\": the wall s = 8.5 must be less than half the diameter Dn = 16, or no bore "
+         "is left. It keeps 2.5."},
+        {"command pipe\npick -400,-150,0\npick -300,-150,0\ntype \"200\"\ntype \"-90\"\ntype \"0.5\"\nanswer * ok\n"
+         "type \"100\"\nenter\n",
+         trm::host::Language::Russian, "Длина \"0.5\" не принята: прямой участок трубы должен быть не короче 32,0000."},
+        {"command pipe\npick -400,-150,0\npick -300,-150,0\ntype \"200\"\ntype \"-90\"\ntype \"0.5\"\nanswer * ok\n"
+         "type \"100\"\nenter\n",
+         trm::host::Language::English, "The length \"0.5\" is not taken: a straight of the pipe must be not less than "
+                                       "32.0000 long."},
+    };
+    ASSERT_EQ(Play("pipekits.trms", trm::kDwgHost, "numbers.trmdoc"), trm::host::kExitOk) << m_err.str();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        NewProcess();
+        PlayText(c.steps, trm::kDwgHost, "numbers.trmdoc", nullptr, c.language);
+        const Strings said = trm::EventsOf("context");
+        EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                [&](const std::string& line) { return line.find(c.said) != std::string::npos; }),
+                  1)
+            << m_err.str();
+    }
+    PlayNextSteps("command move 1 0,40,0\ncommand undo\n", trm::kDwgHost, "numbers.trmdoc");
 }
 
 // A pipe's grips are the ends of its bends and the middles of its inner straights, never its

@@ -9,6 +9,7 @@
 #include "route/pipeoptions.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
@@ -180,7 +181,7 @@ void CPipe2DModifyDialog::ApplyTypedLength(double length) {
     UpdateControls(true);
     TrmStringW pattern, text;
     LoadResString(pattern, IDS_P2D_LENGTH_NOT_TAKEN);
-    text.Format(pattern, length, old);
+    text.Format(pattern, FormatNumberInWords(length, u"%.3lf").GetString(), FormatNumberInWords(old, u"%.3lf").GetString());
     gpTmContext->showMessage(text);
 }
 
@@ -196,7 +197,8 @@ void CPipe2DModifyDialog::ApplyTypedRadius(double radius) {
         return;
     TrmStringW pattern, text;
     LoadResString(pattern, IDS_P2D_RADIUS_NOT_TAKEN);
-    text.Format(pattern, radius - half, old);
+    text.Format(pattern, FormatNumberInWords(radius - half, u"%.3lf").GetString(),
+                FormatNumberInWords(old, u"%.3lf").GetString());
     gpTmContext->showMessage(text);
 }
 

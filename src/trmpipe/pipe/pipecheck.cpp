@@ -94,23 +94,13 @@ void CheckJoinedEnds(ITmIfaceEB98CA4F& part, const CManipulationTools& tools, Tm
 // bend an older build left broken is drawn as a line across its corner, and the drawing, made of
 // the same path, still matches it).
 void CheckBends(const CManipulationTools& tools, TmInvariantReport& report) {
-    const TrmArray<TmPathPointM2>& plan = tools.m_PlanPathM2;
-    const double z = tools.m_Ends.startPoint.z;
-    for (INT i = 0; i + 1 < plan.GetSize(); ++i) {
-        const TmPathPointM2& entry = plan.GetData()[i];
-        if (IsEqualTol(entry.bulge, 0.0, 1e-4))
-            continue;
-        const TmGePoint3d p(entry.x, entry.y, z), c(entry.cx, entry.cy, z);
-        const TmGePoint3d q(plan.GetData()[i + 1].x, plan.GetData()[i + 1].y, z);
-        TmGeCircArc3d arc;
-        if (WholeBendArc(p, q, c, entry.radius, entry.bulge, tools.m_PlaneNormal, arc))
-            continue;
-        report.Broken("a pipe's bend is an arc from its start to its end",
-                      "bend " + std::to_string((i + 1) / 2) + " from " + InvariantPoint(p) + " to " + InvariantPoint(q) +
-                          ": no arc of radius " + InvariantNumber(entry.radius) + " about " + InvariantPoint(c) +
-                          " runs between them");
+    BrokenBend bend;
+    if (!FindBrokenBend(tools, bend))
         return;
-    }
+    report.Broken("a pipe's bend is an arc from its start to its end",
+                  "bend " + std::to_string(bend.number) + " from " + InvariantPoint(bend.start) + " to " +
+                      InvariantPoint(bend.end) + ": no arc of radius " + InvariantNumber(bend.radius) + " about " +
+                      InvariantPoint(bend.centre) + " runs between them");
 }
 
 // What the geometry shows, recorded as the drawing of the document records it.

@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "utb/trmstring.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
@@ -35,7 +36,7 @@ TrmStringW DiameterFault(const CManipulationTools& tools) {
     if (!std::isfinite(tools.m_Dn))
         return ResString(IDS_PIPE_DIAMETER_NOT_A_NUMBER);
     TrmStringW text;
-    text.Format(ResString(IDS_PIPE_DIAMETER_NO_SIZE), tools.m_Dn, kLargestPipeSize);
+    text.Format(ResString(IDS_PIPE_DIAMETER_NO_SIZE), FormatNumberInWords(tools.m_Dn).GetString(), kLargestPipeSize);
     return text;
 }
 
@@ -44,7 +45,7 @@ TrmStringW PathSizeFault(const CManipulationTools& tools) {
     if (!diameter.IsEmpty() || IsStoredWall(tools.m_Wall))
         return diameter;
     TrmStringW text;
-    text.Format(ResString(IDS_PIPE_WALL_NOT_STORED), tools.m_Wall);
+    text.Format(ResString(IDS_PIPE_WALL_NOT_STORED), FormatNumberInWords(tools.m_Wall).GetString());
     return text;
 }
 

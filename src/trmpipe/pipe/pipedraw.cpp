@@ -175,6 +175,24 @@ bool WholeBendArc(const TmGePoint3d& p, const TmGePoint3d& q, const TmGePoint3d&
     return false;
 }
 
+bool FindBrokenBend(const CManipulationTools& tools, BrokenBend& bend) {
+    const TrmArray<TmPathPointM2>& plan = tools.m_PlanPathM2;
+    const double z = tools.m_Ends.startPoint.z;
+    for (INT i = 0; i + 1 < plan.GetSize(); ++i) {
+        const TmPathPointM2& entry = plan.GetData()[i];
+        if (IsEqualTol(entry.bulge, 0.0, 1e-4))
+            continue;
+        const TmGePoint3d p(entry.x, entry.y, z), c(entry.cx, entry.cy, z);
+        const TmGePoint3d q(plan.GetData()[i + 1].x, plan.GetData()[i + 1].y, z);
+        TmGeCircArc3d arc;
+        if (WholeBendArc(p, q, c, entry.radius, entry.bulge, tools.m_PlaneNormal, arc))
+            continue;
+        bend = BrokenBend{(i + 1) / 2, p, q, c, entry.radius};
+        return true;
+    }
+    return false;
+}
+
 HRESULT CManipulationTools::BuildAxis(trmGeomEntArray& axis) {
     axis.RemoveAll();
     const INT n = m_PlanPathM2.GetSize();

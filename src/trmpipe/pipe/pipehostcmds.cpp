@@ -11,6 +11,7 @@
 #include "route/typedvalues.h"
 #include "tmtyp/context.h"
 #include "tmtyp/monitor.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/transactions.h"
 
@@ -129,8 +130,8 @@ void SayRecordDamaged(const ITmIfaceEB98CA4F& pipe, CManipulationTools& tools) {
         gpTmContext->showMessage(ResString(IDS_BMD_RECORD_DAMAGED));
         return;
     }
-    TrmStringW value, message;
-    value.Format(u"%g", radius);
+    const TrmStringW value = FormatNumberInWords(radius);
+    TrmStringW message;
     message.Format(ResString(IDS_BMD_RECORD_VALUE_DAMAGED), pipe.name.GetString(), point, value.GetString(),
                    kLargestTypedLength);
     gpTmContext->showMessage(message);

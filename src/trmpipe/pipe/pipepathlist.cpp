@@ -14,6 +14,7 @@
 #include "route/pipeoptions.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/text.h"
@@ -315,7 +316,7 @@ TrmStringW CPathListCtrl::CellRefusal(INT row, INT column, LPCWSTR text) const {
     else if (column == kColRadius)
         words.Format(ResString(IDS_BEND_RADIUS_TOO_LARGE), text, TypedLimitText(LargestRadius(row)).GetString());
     else
-        words.Format(ResString(IDS_TYPED_POINT_NOT_FITTED), text, minLength);
+        words.Format(ResString(IDS_TYPED_POINT_NOT_FITTED), text, FormatNumberInWords(minLength, u"%.4lf").GetString());
     return words;
 }
 

@@ -252,6 +252,16 @@ double HeightOffDrawingPlane(const CManipulationTools& tools, const TmGeMatrix3d
 // does, and the drawing puts a line in the bend's place.
 bool WholeBendArc(const TmGePoint3d& p, const TmGePoint3d& q, const TmGePoint3d& c, double radius, double bulge,
                   const TmGeVector3d& normal, TmGeCircArc3d& arc);
+// A bend of the read plan that no arc runs through (WholeBendArc): its number (from 1), its
+// start, its end, its centre and its radius, in the drawing's plane.
+struct BrokenBend {
+    INT number = 0;
+    TmGePoint3d start, end, centre;
+    double radius = 0;
+};
+// The first broken bend of the read plan path; false when every bend is whole. The document's
+// check and a copy of the pipe judge the bends through it.
+bool FindBrokenBend(const CManipulationTools& tools, BrokenBend& bend);
 
 // No pipe of these joints is wider, or has a thicker wall, than 10 m.
 constexpr double kLargestPipeSize = 10000.0;

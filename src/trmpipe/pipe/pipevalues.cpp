@@ -15,6 +15,8 @@
 #include "route/routeobj.h"
 #include "route/routestart.h"
 #include "tmtyp/context.h"
+#include "tmtyp/database.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parttransform.h"
 #include "tmtyp/propertygrid.h"
@@ -90,9 +92,7 @@ bool IsSinglePipe(const ITmIfaceEB98CA4F& part) {
 namespace {
 
 TrmStringW Number(double value) {
-    TrmStringW text;
-    text.Format(u"%.10g", value);
-    return text;
+    return FormatNumberInWords(value, u"%.10g");
 }
 
 // The proposed value as the person typed it in the property grid, else as the number it holds.
@@ -396,8 +396,34 @@ void MoveEndsAlong(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
         SetPipeStartParams(pipe, TmGePoint3d(pipe.origin).transformBy(move), TmGeVector3d(pipe.xAxis).transformBy(move));
 }
 
+TrmStringW PointInWords(const TmGePoint3d& point) {
+    TrmStringW text;
+    text.Format(ResString(IDS_POINT_IN_WORDS), Number(point.x).GetString(), Number(point.y).GetString(),
+                Number(point.z).GetString());
+    return text;
+}
+
+// A copy of a pipe whose bend an older build left broken would be one more damaged pipe: it is
+// refused, naming the bend as the document's check names it.
+HRESULT KeepBrokenBendUncopied(ITmIfaceEB98CA4F& pipe) {
+    TObjPtr<CManipulationTools> tools;
+    tools.Attach(new CManipulationTools(PipePart(&pipe)));
+    if (!KeptInDrawingPlane(tools->m_Version))
+        return S_FALSE;
+    tools->InitCoordSystem();
+    BrokenBend bend;
+    if (FAILED(tools->LoadPipeParameters()) || FAILED(tools->ReadPath()) || !FindBrokenBend(*tools, bend))
+        return S_FALSE;
+    TrmStringW message;
+    message.Format(ResString(IDS_PIPE_COPY_OF_BROKEN_BEND), pipe.name.GetString(), bend.number,
+                   PointInWords(bend.start).GetString(), PointInWords(bend.end).GetString(),
+                   Number(bend.radius).GetString(), PointInWords(bend.centre).GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
 // A copy not yet in a document has no place of its own to keep (its joins are dropped once it is
-// in): only the drawing's plane holds it.
+// in): only the drawing's plane holds it, and a broken bend is not copied.
 HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
     if (pipe.platformPart()) {
         const HRESULT route = KeepRoutePartInPlace(pipe);
@@ -410,6 +436,10 @@ HRESULT TransformedPipe(ITmIfaceEB98CA4F& pipe, const TmParamList* list) {
     TmGeMatrix3d move;
     if (!IsSinglePipe(pipe) || !trm::TransformOf(list, move))
         return S_FALSE;
+    if (!pipe.platformPart()) {
+        if (const HRESULT bends = KeepBrokenBendUncopied(pipe); bends != S_FALSE)
+            return bends;
+    }
     const HRESULT plane = KeepPipeInDrawingPlane(pipe, move);
     const HRESULT kept = plane == S_FALSE ? KeepPartForJoinedPipes(pipe, move) : plane;
     if (kept == S_FALSE)
@@ -474,7 +504,91 @@ ITmIfaceEB98CA4F* PipeJoinedTo(ITmIfaceEB98CA4F& kit) {
     return nullptr;
 }
 
+// The pipe joined at a port of the part whose end the kit part sits on: a ring or a nut left on
+// the port once its internal-cone nipple was erased.
+ITmIfaceEB98CA4F* PipeJoinedAtPortUnder(const ITmIfaceEB98CA4F& kit, ITmIfaceEB98CA4F& part) {
+    for (ITmIfaceEB98CA4F* each : DependentParts(part)) {
+        if (!IsSinglePipe(*each))
+            continue;
+        for (const bool atEnd : {false, true}) {
+            TmParamItem port;
+            trmWorkID partId;
+            TmGePoint3d point;
+            TmGeVector3d direction;
+            if (!JoinedPort(*each, atEnd, port, partId) || !(partId == part.getWorkID()))
+                continue;
+            PipeEndPlace(*each, atEnd, point, direction);
+            if (SitsOnEnd(kit, point, direction))
+                return each;
+        }
+    }
+    return nullptr;
+}
+
+// A fitting has four ports at most.
+constexpr INT kMostPorts = 4;
+
+// The work point ("WP<n>") of the part nearest the point: the port a kit part sits on; 0 for a
+// part with no port.
+INT NearestPort(const ITmIfaceEB98CA4F& part, const TmGePoint3d& point) {
+    INT nearest = 0;
+    double best = 0;
+    for (INT number = 1; number <= kMostPorts; ++number) {
+        TmParamItem port;
+        TrmStringW name;
+        name.Format(u"WP%d", number);
+        if (!part.parameters.Find(name, port) || port.kind != kTmParamPointVector)
+            continue;
+        const double distance = point.distanceTo(port.point);
+        if (nearest == 0 || distance < best) {
+            nearest = number;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+// The part's link to `from` made a link to `to`, its dependents following.
+void Relink(ITmIfaceEB98CA4F& part, const trmWorkID& from, const trmWorkID& to) {
+    trmWorkIDArray links = part.links;
+    for (INT i = 0; i < links.GetSize(); ++i) {
+        if (links.GetData()[i] == from)
+            links.GetData()[i] = to;
+    }
+    part.setLinkedIds(links);
+}
+
+// The pipe's end joined to the internal-cone nipple is joined to the port of the part the nipple
+// sat on, as an external-cone pipe's end is joined there.
+void JoinAtPortUnder(ITmIfaceEB98CA4F& pipe, ITmIfaceEB98CA4F& nipple, ITmIfaceEB98CA4F& under) {
+    const INT port = NearestPort(under, nipple.origin);
+    if (port == 0)
+        return;
+    for (INT i = 0; i < pipe.links.GetSize() && i < 2; ++i) {
+        if (!(pipe.links.GetData()[i] == nipple.getWorkID()))
+            continue;
+        TmParamItem item;
+        item.SetName(i == 0 ? u"rIOitem1" : u"rIOitem2");
+        item.SetDouble(port);
+        pipe.setParam(item);
+    }
+    Relink(pipe, nipple.getWorkID(), under.getWorkID());
+}
+
 }  // namespace
+
+void HandOverErasedKit(const trmWorkID& id) {
+    auto* kit = IsPipingCommandRunning() ? nullptr : dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
+    if (!kit || !IsKitPart(*kit) || kit->links.GetSize() == 0 || kit->links.GetData()[0].IsNull())
+        return;
+    auto* under = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(kit->links.GetData()[0]));
+    if (!under)
+        return;
+    if (ITmIfaceEB98CA4F* pipe = PipeJoinedTo(*kit))
+        JoinAtPortUnder(*pipe, *kit, *under);
+    for (ITmIfaceEB98CA4F* on : FittingsOn(*kit))
+        Relink(*on, id, under->getWorkID());
+}
 
 ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting) {
     // The walk reads the parts; the pipe found is handed out to be moved or named.
@@ -491,6 +605,8 @@ ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting) {
         part = to.IsNull() ? nullptr : dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(to));
         if (part && IsSinglePipe(*part))
             return part;
+        if (part && !IsKitPart(*part))
+            return PipeJoinedAtPortUnder(fitting, *part);
     }
     return nullptr;
 }
@@ -544,9 +660,56 @@ int PipeResetPathEndWithFittings(int* count, TmParamItem** items, const trmWorkI
     return result;
 }
 
+namespace {
+
+// The parameters the part's element gives a new part of its kind, read from its script.
+bool ElementParameters(double key, TmParamList& parameters) {
+    TComPtr<ITmDatabase> database;
+    database.p = gpTmContext ? gpTmContext->getDatabase() : nullptr;
+    TObjPtr<IDBElement> element;
+    if (database)
+        element.Attach(database->getElement(0, key, kDbLoadFull));
+    TrmStringW script, behaviour;
+    return element.p && SUCCEEDED(element->getScript(script)) && trm::ParsePartScript(script, parameters, behaviour);
+}
+
+// Older builds gave an internal-cone kit's nipple, ring and nut the pipe's texts with its sizes
+// (strTheName "PipeWithInternalCone"), so that everything reading a part's kind took them for
+// pipes. Read from its file, such a part gets its own element's texts back, and the person is
+// told which part was mended and what it had been named.
+HRESULT RepairKitKind(ITmIfaceEB98CA4F& part) {
+    TmParamList own;
+    TmParamItem name;
+    if (!part.parameters.Find(u"strTheName", name) || !ElementParameters(part.elementKey, own))
+        return S_FALSE;
+    bool repaired = false;
+    for (INT i = 0; i < own.items.GetSize(); ++i) {
+        const TmParamItem& text = own.items.GetData()[i];
+        INT index = -1;
+        if (text.kind != kTmParamText || !part.parameters.FindIndex(index, text.name.GetString()) ||
+            part.parameters.items.GetData()[index].text == text.text)
+            continue;
+        part.parameters.items.ElementAt(index).text = text.text;
+        repaired = true;
+    }
+    if (!repaired)
+        return S_FALSE;
+    TmParamItem kind;
+    part.parameters.Find(u"strTheName", kind);
+    TrmStringW message;
+    message.Format(ResString(IDS_KIT_READ_AS_OWN_KIND), part.name.GetString(), NumberOf(part), name.text.GetString(),
+                   kind.text.GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return S_FALSE;
+}
+
+}  // namespace
+
 HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (IsTransform(event))
         return TransformedFitting(part, list);
+    if (event && Is(event, u"Read") && IsKitPart(part))
+        return RepairKitKind(part);
     if (event && Is(event, u"Copied") && IsKitPart(part))
         return FreeCopiedFitting(part);
     if (!event || !list || !Is(event, u"SetParameters"))

@@ -28,12 +28,19 @@ HRESULT FittingSizeBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList*
 bool IsKitPart(const ITmIfaceEB98CA4F& part);
 // The single pipe at whose end the kit part sits: the pipe an external-cone nipple is fitted to,
 // the pipe joined to an internal-cone nipple (seated on the port of the part at the pipe's end),
-// or that of the nipple a ring or a nut is fitted to; null for a kit part at no pipe's end.
+// that of the nipple a ring or a nut is fitted to, or the pipe joined at the port a ring or a nut
+// sits on once its nipple was erased; null for a kit part at no pipe's end.
 ITmIfaceEB98CA4F* PipeFittedWith(const ITmIfaceEB98CA4F& fitting);
 // The kit parts fitted on the part, which its move takes along: the external-cone nipples on a
 // pipe's ends, the internal-cone nipples seated on a fitting's ports, the rings and nuts on a
 // nipple.
 std::vector<ITmIfaceEB98CA4F*> FittingsOn(ITmIfaceEB98CA4F& part);
+// A kit part about to be erased hands what it held to the part it sat on, so that both kinds of
+// kit lose a nipple alike: the pipe's end joined to an internal-cone nipple is joined to the port
+// of the part the nipple sat on (as an external-cone pipe's end is), and the rings and nuts on the
+// erased part sit on that part (a nut on an external-cone nipple then on the pipe). The route's
+// own erases are left to it.
+void HandOverErasedKit(const trmWorkID& id);
 // Whether the part is a pipe of its own (drawn with the pipe tools), not a route's tube.
 bool IsSinglePipe(const ITmIfaceEB98CA4F& part);
 // Where an end of the pipe is (its start, or its end when `atEnd`) and the direction that looks

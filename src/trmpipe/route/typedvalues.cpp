@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "win/text.h"
 
 namespace {
@@ -47,9 +48,10 @@ TrmStringW NotANumberWords(LPCWSTR text, LPCWSTR field) {
     return words;
 }
 
-TrmStringW Words(UINT id, LPCWSTR text, double limit) {
+// The limit with the digits the words pin: four decimals, or none for the largest length.
+TrmStringW Words(UINT id, LPCWSTR text, double limit, LPCWSTR digits = u"%.4lf") {
     TrmStringW words;
-    words.Format(ResString(id), text, limit);
+    words.Format(ResString(id), text, FormatNumberInWords(limit, digits).GetString());
     return words;
 }
 
@@ -98,10 +100,10 @@ bool WithinBounds(const TypedLimits& limits, LPCWSTR text, double value, TrmStri
 TrmStringW TypedLimitText(double limit) {
     const double scaled = limit * 1e4;
     const double nearest = std::round(scaled);
-    TrmStringW text;
-    text.Format(u"%.4lf", (std::fabs(scaled - nearest) < 1e-3 ? nearest : std::floor(scaled)) / 1e4);
+    TrmStringW text =
+        FormatNumberInWords((std::fabs(scaled - nearest) < 1e-3 ? nearest : std::floor(scaled)) / 1e4, u"%.4lf");
     text.TrimRight(u"0");
-    text.TrimRight(u".");
+    text.TrimRight(u".,");
     return text;
 }
 
@@ -124,7 +126,7 @@ bool ReadTypedValue(const TypedLimits& limits, LPCWSTR text, double& value, TrmS
         return false;
     }
     if (IsSized(limits.kind) && std::fabs(read) > kLargestTypedLength) {
-        refusal = Words(IDS_LENGTH_TOO_LARGE, text, kLargestTypedLength);
+        refusal = Words(IDS_LENGTH_TOO_LARGE, text, kLargestTypedLength, u"%.0lf");
         return false;
     }
     if (limits.kind == TypedQuantity::kAngle)
@@ -187,6 +189,6 @@ bool TakeTypedLength(LPCWSTR text, double& value, LPCWSTR field) {
         return false;
     if (std::fabs(value) <= kLargestTypedLength)
         return true;
-    gpTmContext->showMessage(Words(IDS_LENGTH_TOO_LARGE, text, kLargestTypedLength));
+    gpTmContext->showMessage(Words(IDS_LENGTH_TOO_LARGE, text, kLargestTypedLength, u"%.0lf"));
     return false;
 }

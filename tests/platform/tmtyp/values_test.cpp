@@ -11,6 +11,7 @@
 #include "tmtyp/numbertext.h"
 #include "tmtyp/values.h"
 #include "trmtest/fixture.h"
+#include "win/resource.h"
 #include "win/text.h"
 
 namespace {
@@ -90,6 +91,29 @@ TEST_F(Values, NumberTextsAreThoseOfPrintf) {
         }
     }
     EXPECT_EQ(Utf8(TRMVariant(Ints({-1, 20})).ToText()), "-1;20");
+}
+
+// A computed number said in a message is printf's text with the session's decimal separator:
+// a comma in Russian, a point in English, the digits a message pins kept; a number with no
+// fraction reads the same in both.
+TEST_F(Values, NumbersInWordsTakeTheSessionsDecimalSeparator) {
+    const struct {
+        double value;
+        const char16_t* format;
+        const char* english;
+        const char* russian;
+    } rows[] = {
+        {40.5, u"%g", "40.5", "40,5"},        {-1.25, u"%.10g", "-1.25", "-1,25"}, {32, u"%.4lf", "32.0000", "32,0000"},
+        {0.0001234, u"%g", "0.0001234", "0,0001234"}, {100, u"%g", "100", "100"},    {1e-06, u"%g", "1e-06", "1e-06"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.english);
+        trm::SetUiLanguage(0x0409);
+        EXPECT_EQ(Utf8(FormatNumberInWords(row.value, row.format)), row.english);
+        trm::SetUiLanguage(0x0419);
+        EXPECT_EQ(Utf8(FormatNumberInWords(row.value, row.format)), row.russian);
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(Values, IdsConvertToAndFromText) {
