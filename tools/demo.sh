@@ -512,6 +512,9 @@ describe_output() {
         gearcutterhead_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearcutterheadrange.trmdoc) what="three spiral bevel pairs whose cutter heads outside the range each takes were refused naming the range, and taken at its ends" ;;
         gearcutterheadrange_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearcutterheadruns.trmdoc) what="spiral bevel pairs whose heads between two runs, or any head, were refused naming every run the pair takes, or none" ;;
+        gearcutterheadruns_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearcutterheadlinked.trmdoc) what="a bevel part linked to a two-side geometry analysis taking the heads that analysis takes, and a part of no analysis keeping to its own, opened again in a Russian session" ;;
         gearpartlink.trmdoc) what="a slow spur design and a spur gear part taken from it and linked to it, edited through the part in a Russian session" ;;
         gearwidering.trmdoc) what="a straight bevel pair whose outer end interferes on any ring, and one on a ring of 95% of its cone refused naming the width, then taken on 25 mm" ;;
         gearwidering_ru.trmdoc) what="a circular bevel pair on a ring wider than its mean cone distance refused naming the width in Russian, then taken" ;;
@@ -1301,6 +1304,16 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "spiral bevel pairs cut with heads outside the range each takes (a head once named as the least, a head past the inner end's limit): refused naming the range with advice by the side, and taken at its ends"
     demo_step inventor gearcutterheadrange_ru.trmdoc gearcutterheadrange_ru.trms \
         "the same in a Russian session on the Inventor-type host" --lang ru
+    # Every run of cutter heads a spiral bevel pair takes is named, and a pair that takes none.
+    demo_step dwg gearcutterheadruns.trmdoc gearcutterheadruns.trms \
+        "a spiral bevel pair 10/11 that takes heads from 10,1 to 13,7 mm or from 20,5 mm up: 16 and 14 mm refused naming both runs, 8 mm advised a larger head, 13,7 and 20,5 mm taken; a pair 8/9 that takes no head refused so"
+    demo_step inventor gearcutterheadruns_ru.trmdoc gearcutterheadruns_ru.trms \
+        "the same in a Russian session on the Inventor-type host" --lang ru
+    # A bevel part linked to a geometry analysis judges its cutter head as that analysis cuts.
+    demo_step dwg gearcutterheadlinked.trmdoc gearcutterheadlinked.trms \
+        "a bevel part taken from an analysis finished on both sides (heads from 54,1 mm): its head of 54,1 mm and the grid's 55 mm taken, where one-side finishing takes 66,6 mm; a part of no analysis refused 54,1 mm naming 66,6 mm"
+    demo_step inventor gearcutterheadlinked.trmdoc gearcutterheadlinkedreopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host: read without a word, the linked part's dialog and a head of 60 mm taken, the other part refusing 60 mm" --lang ru
     # A gear part taken from an analysis stays linked to it, reopened on the other host kind too.
     demo_step dwg gearpartlink.trmdoc gearpartlink.trms \
         "a slow spur drive designed and a new spur gear part taking its pinion: OK links the part to the design"

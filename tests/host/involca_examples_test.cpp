@@ -677,6 +677,68 @@ TEST_F(GearExample, ACutterHeadOutsideThePairsRangeIsNamedWithTheRange) {
     }
 }
 
+// A pair that takes small cutter heads and large ones but not those between was named its first
+// run of heads only: both runs are named, in English on the DWG-type host and in Russian on the
+// other, a pair that takes none is said so, and the analyses made hold the runs' inner ends.
+TEST_F(GearExample, EveryRunOfCutterHeadsAPairTakesIsNamed) {
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } plays[] = {{"gearcutterheadruns.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearcutterheadruns_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::filesystem::remove(TempDir() + "/cutterheadruns.trmdoc");
+        std::vector<double> heads;
+        const int exit = PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                                  "cutterheadruns.trmdoc",
+                                  [&heads](ITmDocument&) {
+                                      const Analyses all;
+                                      for (const char* name : {"Head of 13,7", "Head of 20,5"}) {
+                                          if (ITmCalculator* geometry = all.Named(name))
+                                              heads.push_back(Param(*geometry, 336));
+                                      }
+                                  },
+                                  play.language);
+        EXPECT_EQ(exit, trm::host::kExitOk) << play.example << "\n" << m_err.str();
+        EXPECT_EQ(heads, (std::vector<double>{13.7, 20.5})) << play.example;
+    }
+}
+
+// A bevel part taken from a geometry analysis finished on both sides refused the head that
+// analysis took (judged as if finished on one side): linked, its dialog and the grid take it,
+// and the document opened again in a Russian session on the other host reads it without a
+// word and takes another head the analysis takes; the part of no analysis keeps to its own.
+TEST_F(GearExample, ALinkedBevelPartJudgesItsCutterHeadAsItsAnalysisCuts) {
+    std::filesystem::remove(TempDir() + "/linkedhead.trmdoc");
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        double linkedHead;
+    } plays[] = {{"gearcutterheadlinked.trms", trm::kDwgHost, trm::host::Language::English, 55},
+                 {"gearcutterheadlinkedreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, 60}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::vector<double> heads;
+        std::vector<bool> linked;
+        const auto look = [&](ITmDocument& document) {
+            const Analyses all;
+            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear")) {
+                heads.push_back(Number(*part, u"dCutter"));
+                linked.push_back(Linked(*part, all.IdOf("Two-side")));
+            }
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                           "linkedhead.trmdoc", look, play.language),
+                  trm::host::kExitOk)
+            << play.example << "\n" << m_err.str();
+        EXPECT_EQ(heads, (std::vector<double>{play.linkedHead, 66.6})) << play.example;
+        EXPECT_EQ(linked, (std::vector<bool>{true, false})) << play.example;
+    }
+}
+
 // The bevel part's cutter head typed at the terminal under form II at 35 degrees: too small for
 // the part's pair, typed itself or left under a widened ring, it is refused naming the least the
 // pair takes (a failed line); the part keeps head and ring, and the least is taken.

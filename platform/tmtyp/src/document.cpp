@@ -300,13 +300,8 @@ bool TakesData(ITmObject& object, ITrmStream* data, ITmDocument& document, const
         return ReadToEnd(data);
     document.addObject(entity, id);
     const HRESULT result = entity->Load(data);
-    if ((SUCCEEDED(result) || result == E_NOTIMPL) && ReadToEnd(data)) {
-        // A part read from its file, not an undo's reload, is told so: its plug-in names what
-        // it holds that no part of its kind takes.
-        if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(&object))
-            trm::TellPartRead(*part);
+    if ((SUCCEEDED(result) || result == E_NOTIMPL) && ReadToEnd(data))
         return true;
-    }
     document.dropObject(id);
     LogDocument("object " + IdText(id) + " data refused " + std::to_string(result) + ", kept as read");
     return false;
@@ -925,6 +920,7 @@ public:
         m_locks[document.Get()] = std::move(lock);
         m_stamps[document.Get()] = StampOf(trm::FollowLinks(trm::ToPosixPath(trm::View(path))));
         Hand(document.Get(), out, activate);
+        TellPartsRead(*document.Get());
         m_loading = document.Get();
         TmFireObjectAppended(document.Get());
         m_loading = nullptr;
@@ -1074,6 +1070,16 @@ private:
         if (out) {
             *out = document;
             document->AddRef();
+        }
+    }
+
+    // A part read from its file, not an undo's reload, is told so once its document is open:
+    // its plug-in names what it holds that no part of its kind takes, judged beside the objects
+    // its links name, which may have been read after it.
+    static void TellPartsRead(ITmDocument& document) {
+        for (INT i = 0; i < document.objectCount(); ++i) {
+            if (auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document.objectAt(i)))
+                trm::TellPartRead(*part);
         }
     }
 

@@ -9,6 +9,7 @@
 #include "dlgbevelctable.h"
 #include "dlgbevelstable.h"
 #include "dlgservices.h"
+#include "engine/bevelgeargeom.h"
 #include "engine/gearcalc.h"
 #include "engine/gearpartvalues.h"
 #include "engine/gearservices.h"
@@ -59,16 +60,8 @@ double Param(ITmCalculator& analysis, INT id) {
     return value.ToDouble();
 }
 
-// What a side of a bevel pair shows, read from either analysis.
-struct BevelSide {
-    double helix = 0, pitch = 0, axes = 0, teeth = 0, mateTeeth = 0, width = 0, shift = 0, mateShift = 0;
-    double headAngle = 1, cutter = 0;
-    INT form = 1;
-    bool circular = false;
-};
-
-BevelSide StrengthSide(ITmCalculator& analysis, bool pinion) {
-    BevelSide side;
+BevelPartSide StrengthSide(ITmCalculator& analysis, bool pinion) {
+    BevelPartSide side;
     side.circular = Param(analysis, 312) != 0;
     side.helix = side.circular ? Param(analysis, 300) : 0;
     side.pitch = Param(analysis, side.circular ? 55 : 53);
@@ -81,21 +74,10 @@ BevelSide StrengthSide(ITmCalculator& analysis, bool pinion) {
     return side;
 }
 
-BevelSide GeometrySide(ITmCalculator& analysis, bool pinion) {
-    BevelSide side;
-    side.circular = Param(analysis, 320) != 0;
-    side.helix = side.circular ? Param(analysis, 85) : 0;
-    side.pitch = Param(analysis, side.circular ? 74 : 304);
-    side.axes = Param(analysis, 300);
-    side.form = static_cast<INT>(Param(analysis, 319));
-    side.teeth = Param(analysis, pinion ? 302 : 303);
-    side.mateTeeth = Param(analysis, pinion ? 303 : 302);
-    side.width = Param(analysis, 305);
-    side.shift = Param(analysis, pinion ? 13 : 14);
-    side.mateShift = Param(analysis, pinion ? 14 : 13);
-    side.headAngle = side.circular ? Param(analysis, pinion ? 208 : 209) : 1;
-    side.cutter = Param(analysis, 336);
-    return side;
+// The geometry analysis's side is the one its part is judged by (BevelPartPair).
+BevelPartSide GeometrySide(ITmCalculator& analysis, bool pinion) {
+    const auto* geometry = dynamic_cast<CTmBevelGearGeom*>(&analysis);
+    return geometry ? BevelGeometrySide(geometry->Values(), pinion) : BevelPartSide{};
 }
 
 }  // namespace
@@ -224,7 +206,7 @@ void CdlgBevelGear::UnlockFields() {
 // can be chosen); a geometry analysis gives them, read-only, with its form.
 void CdlgBevelGear::TakeSide(ITmCalculator& analysis, bool pinion) {
     const bool strength = IsStrength(analysis);
-    const BevelSide side = strength ? StrengthSide(analysis, pinion) : GeometrySide(analysis, pinion);
+    const BevelPartSide side = strength ? StrengthSide(analysis, pinion) : GeometrySide(analysis, pinion);
     if (strength) {
         EnableDialogItem(*this, IDC_BP_FORM, side.circular);
         SetReadOnly(IDC_BP_HEAD_ANGLE, false);

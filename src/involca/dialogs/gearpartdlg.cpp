@@ -172,7 +172,9 @@ bool CGearPartDlg::CheckBoundsFields(const BoundedField* fields, int count, cons
             item.SetDouble(ParseDouble(DialogItemText(*this, fields[i].control)));
         values.Add(item);
     }
-    const auto faults = GearPartValuesOutOfRange(m_kind.type, values);
+    // The analysis chosen is the one OK links the part to: its head is judged as that analysis cuts.
+    const std::optional<BevelGeomValues> analysis = BevelGeometryOf(m_link.Chosen());
+    const auto faults = GearPartValuesOutOfRange(m_kind.type, values, analysis ? &*analysis : nullptr);
     if (faults.empty())
         return true;
     const GearPartValueFault& fault = faults.front();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "gearformulas.h"
 #include "gearparams.h"
@@ -176,20 +177,24 @@ CutterHeadRange CutterHeadsTaken(const BevelGeomValues& g) {
     const double bottom = std::max(cone, 0.1);
     const double ratio = std::pow(kLargestCutterHead / bottom, 1.0 / kScanSteps);
     const auto sample = [&](int i) { return i == kScanSteps ? kLargestCutterHead : bottom * std::pow(ratio, i); };
-    int first = 0;
-    while (first <= kScanSteps && !passes(sample(first)))
-        ++first;
-    if (first > kScanSteps)
-        return {};
-    int last = first;
-    while (last < kScanSteps && passes(sample(last + 1)))
-        ++last;
-    const double low = first == 0 ? bottom : Edge(passes, sample(first - 1), sample(first));
-    const double high = last == kScanSteps ? kLargestCutterHead : Edge(passes, sample(last + 1), sample(last));
-    CutterHeadRange heads{true, std::ceil(low * 10 - 1e-9) / 10, std::floor(high * 10 + 1e-9) / 10};
-    // The ends are named to be taken: a run narrower than the rounding names none.
-    if (heads.low > heads.high || !passes(heads.low) || !passes(heads.high))
-        return {};
+    bool passed[kScanSteps + 1];
+    for (int i = 0; i <= kScanSteps; ++i)
+        passed[i] = passes(sample(i));
+    CutterHeadRange heads;
+    for (int first = 0; first <= kScanSteps; ++first) {
+        if (!passed[first])
+            continue;
+        int last = first;
+        while (last < kScanSteps && passed[last + 1])
+            ++last;
+        const double low = first == 0 ? bottom : Edge(passes, sample(first - 1), sample(first));
+        const double high = last == kScanSteps ? kLargestCutterHead : Edge(passes, sample(last + 1), sample(last));
+        const CutterHeadRun run{std::ceil(low * 10 - 1e-9) / 10, std::floor(high * 10 + 1e-9) / 10};
+        // The ends are named to be taken: a run narrower than the rounding names none.
+        if (run.low <= run.high && passes(run.low) && passes(run.high))
+            heads.runs.push_back(run);
+        first = last;
+    }
     return heads;
 }
 
@@ -198,10 +203,10 @@ GearMeshFault CutterHeadFault(const BevelGeomValues& g) {
     if (probe.RunWithHead(g, g[kGeoD0]) == S_OK)
         return {};
     const GearMeshFault fault = probe.MeshFault();
-    const CutterHeadRange heads = CutterHeadsTaken(g);
-    if (heads.Takes(g[kGeoD0]) || (!heads.any && !IsCutterHeadFault(fault)))
+    CutterHeadRange heads = CutterHeadsTaken(g);
+    if (heads.Takes(g[kGeoD0]) || (!heads.Any() && !IsCutterHeadFault(fault)))
         return {};
-    return {GearMeshFaultKind::CutterHead, 0, g[kGeoD0], 0, true, heads.any ? heads.low : 0, heads.any ? heads.high : -1};
+    return {GearMeshFaultKind::CutterHead, 0, g[kGeoD0], 0, true, std::move(heads)};
 }
 
 bool CTmBevelGearGeom::GetErrorText(TrmStringW& text, HRESULT status) {

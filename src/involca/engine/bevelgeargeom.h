@@ -48,7 +48,7 @@ private:
 
 // The cutter heads at which the geometry analysis given the circular pair `g` passes its whole
 // calculation, found by running it: a coarse scan from the cone's bound up to the largest head,
-// each edge of the first run of heads that pass then halved down. Heads past the cone's bound
+// each edge of every run of heads that pass then halved down. Heads past the cone's bound
 // thicken the teeth at the outer end, and from some size on thin them at the inner end (where
 // the face's inner cone distance is short, its tooth line loses its angle there too).
 CutterHeadRange CutterHeadsTaken(const BevelGeomValues& g);

@@ -102,29 +102,44 @@ double LeastCutterHead(double mean, double outer, double inner, double spiral) {
     return std::max(LeastHeadAt(outer, mean, sine), LeastHeadAt(inner, mean, sine));
 }
 
-TrmStringW CutterHeadsText(const CutterHeadRange& heads, LPCWSTR low, LPCWSTR high) {
+bool CutterHeadRange::Takes(double head) const {
+    return std::any_of(runs.begin(), runs.end(), [head](const CutterHeadRun& run) { return head >= run.low && head <= run.high; });
+}
+
+TrmStringW CutterHeadsText(const CutterHeadRange& heads, CutterHeadNumber number) {
     TrmStringW text;
-    if (heads.high >= kLargestCutterHead)
-        text.Format(LoadResourceText(IDS_HEADS_AT_LEAST), low);
-    else
-        text.Format(LoadResourceText(IDS_HEADS_FROM_TO), low, high);
+    for (const CutterHeadRun& run : heads.runs) {
+        const bool first = text.IsEmpty();
+        TrmStringW one;
+        if (run.high >= kLargestCutterHead)
+            one.Format(LoadResourceText(first ? IDS_HEADS_AT_LEAST : IDS_HEADS_OR_AT_LEAST), number(run.low).GetString());
+        else
+            one.Format(LoadResourceText(first ? IDS_HEADS_FROM_TO : IDS_HEADS_OR_FROM_TO), number(run.low).GetString(),
+                       number(run.high).GetString());
+        if (!first)
+            text += u" ";
+        text += one.GetString();
+    }
     return text;
 }
 
 TrmStringW CutterHeadText(double head, const CutterHeadRange& heads) {
     TrmStringW text;
-    if (!heads.any) {
+    if (!heads.Any()) {
         text.Format(LoadResourceText(IDS_CUTTER_NONE), FormatNumberInWords(head).GetString(),
                     FormatNumberInWords(kLargestCutterHead).GetString());
         return text;
     }
-    // A head under the range turns the tooth line too steeply at the outer end; one over it
-    // too little at the inner end, where the teeth then thin: the advice follows the side.
-    const TrmStringW taken =
-        CutterHeadsText(heads, FormatNumberInWords(heads.low).GetString(), FormatNumberInWords(heads.high).GetString());
-    const UINT advice = head < heads.low ? IDS_CUTTER_TAKE_LARGER : IDS_CUTTER_TAKE_SMALLER;
-    text.Format(LoadResourceText(IDS_CUTTER_UNSUITED), FormatNumberInWords(head).GetString(), taken.GetString(),
-                LoadResourceText(advice).GetString());
+    // A head under the heads taken turns the tooth line too steeply at the outer end; one over
+    // them too little at the inner end, where the teeth then thin; one between two runs takes
+    // either way: the advice follows the side.
+    UINT advice = IDS_CUTTER_TAKE_WITHIN;
+    if (head < heads.runs.front().low)
+        advice = IDS_CUTTER_TAKE_LARGER;
+    else if (head > heads.runs.back().high)
+        advice = IDS_CUTTER_TAKE_SMALLER;
+    text.Format(LoadResourceText(IDS_CUTTER_UNSUITED), FormatNumberInWords(head).GetString(),
+                CutterHeadsText(heads, FormatNumberInWords).GetString(), LoadResourceText(advice).GetString());
     return text;
 }
 
@@ -249,7 +264,7 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
     case Kind::OneToothNormal:
         text.Format(LoadResourceText(Words(IDS_MESH_ONE_TOOTH_NORMAL, door)), gear.GetString(), value.GetString());
         break;
-    case Kind::CutterHead: text = CutterHeadText(fault.value, fault.Heads()); break;
+    case Kind::CutterHead: text = CutterHeadText(fault.value, fault.heads); break;
     case Kind::None: break;
     }
     return text;

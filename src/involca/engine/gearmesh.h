@@ -6,6 +6,8 @@
 // refused with the value that is wrong.
 #pragma once
 
+#include <vector>
+
 #include "spurvalues.h"
 #include "utb/trmstring.h"
 
@@ -25,13 +27,19 @@ enum class GearMeshFaultKind {
     CutterHead  // circular bevel teeth: a cutter head the pair does not take (value: its d0)
 };
 
-// The cutter heads, in mm, at which a circular bevel pair passes its whole calculation, its
-// ends rounded inward to 0.1 mm so that both heads named are taken; none when `any` is false.
-struct CutterHeadRange {
-    bool any = false;
+// A run of cutter heads, in mm, at which a circular bevel pair passes its whole calculation,
+// its ends rounded inward to 0.1 mm so that both heads named are taken.
+struct CutterHeadRun {
     double low = 0;
     double high = 0;
-    bool Takes(double head) const { return any && head >= low && head <= high; }
+};
+
+// Every run of heads a pair takes, from the smallest up: a pair may take small heads and large
+// ones but not those between (the teeth pointed at an end there). None when empty.
+struct CutterHeadRange {
+    std::vector<CutterHeadRun> runs;
+    bool Any() const { return !runs.empty(); }
+    bool Takes(double head) const;
 };
 
 struct GearMeshFault {
@@ -40,11 +48,7 @@ struct GearMeshFault {
     double value = 0;
     double bound = 0;  // for a ring width, the outer cone distance it must stay within
     bool cutterHead = false;  // circular bevel teeth, whose cutter head and spiral angle shape them
-    // The heads the pair takes (CutterHead), none when the top is under the bottom: two numbers
-    // rather than a range, so that every other fault is said in its three or four values.
-    double headsLow = 0;
-    double headsHigh = -1;
-    CutterHeadRange Heads() const { return {headsHigh >= headsLow, headsLow, headsHigh}; }
+    CutterHeadRange heads{};  // the heads the pair takes (CutterHead)
 };
 
 // No wheel of fewer teeth is cut with an involute profile that meshes: its teeth come to points
@@ -100,9 +104,10 @@ inline constexpr double kLargestCutterHead = 5000;
 double LeastCutterHead(double mean, double outer, double inner, double spiral);
 // The same bound of the pair the geometry values `g` hold.
 double LeastCutterHeadOfCone(const BevelGeomValues& g);
-// "from 19.3 to 99.8 mm" or "of at least 60.7 mm" (the top being the largest head), of the ends
-// as the caller writes its numbers.
-TrmStringW CutterHeadsText(const CutterHeadRange& heads, LPCWSTR low, LPCWSTR high);
+// "from 19.3 to 99.8 mm" or "of at least 60.7 mm" (the top being the largest head), each run
+// after the first joined by "or", of the ends as `number` writes them.
+using CutterHeadNumber = TrmStringW (*)(double value);
+TrmStringW CutterHeadsText(const CutterHeadRange& heads, CutterHeadNumber number);
 // "The cutter head d0 = 40 mm does not suit these gears: they take a cutter head from ...", with
 // advice by the side the head lies on, or naming that no head suits; said alike by the analysis
 // and by the gear part.

@@ -13,6 +13,10 @@ std::u16string Number(double value) {
     return trm::FromUtf8(trm::InvariantNumber(value));
 }
 
+TrmStringW HeadNumber(double value) {
+    return TrmStringW(Number(value).c_str());
+}
+
 // "z = 0, the table takes whole numbers 5..1000", in the session's language.
 std::string FaultValues(const GearPartValueFault& fault) {
     const GearPartValue& value = *fault.value;
@@ -22,12 +26,11 @@ std::string FaultValues(const GearPartValueFault& fault) {
         text.Format(LoadResourceText(IDS_CHECK_FORM_CODE), number.c_str());
     else if (value.kind == GearPartValueKind::Form)
         text.Format(LoadResourceText(IDS_CHECK_FORM_HELIX), number.c_str());
-    else if (fault.head && !fault.heads.any)
+    else if (fault.head && !fault.heads.Any())
         text.Format(LoadResourceText(IDS_CHECK_CUTTER_NONE), number.c_str());
     else if (fault.head)
         text.Format(LoadResourceText(IDS_CHECK_CUTTER_UNSUITED), number.c_str(),
-                    CutterHeadsText(fault.heads, Number(fault.heads.low).c_str(), Number(fault.heads.high).c_str())
-                        .GetString());
+                    CutterHeadsText(fault.heads, HeadNumber).GetString());
     else if (value.kind == GearPartValueKind::Size)
         text.Format(LoadResourceText(IDS_CHECK_TAKES_SIZE), value.parameter, number.c_str(),
                     Number(value.bounds.high).c_str());
@@ -50,7 +53,7 @@ void CheckGearPart(ITmObject& object, TmInvariantReport& report) {
     auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(&object);
     if (!part)
         return;
-    for (const GearPartValueFault& fault : GearPartValuesOutOfRange(part->parameters)) {
+    for (const GearPartValueFault& fault : GearPartFaults(*part, part->parameters)) {
         if (!GearPartValueAsRead(fault))
             report.Broken(trm::ToUtf8(LoadResourceText(IDS_CHECK_PART_TABLE).GetString()), FaultValues(fault));
     }

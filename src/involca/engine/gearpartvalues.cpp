@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string_view>
+#include <utility>
 
 #include "bevelgeargeom.h"
 #include "gearservices.h"
 #include "resource.h"
+#include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
 #include "tmtyp/numbertext.h"
+#include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
 
@@ -118,29 +122,30 @@ bool Holds(const TmParamList& list, LPCWSTR parameter) {
     return list.FindIndex(index, parameter);
 }
 
+constexpr double kDegree = std::numbers::pi / 180;
+
+// The values a part holds of a side, as the part's dialog writes them: "%g" of each.
+bool SameShown(double held, double side) {
+    return FormatDouble(held) == FormatDouble(side);
+}
+
+// Whether the part's values are those the analysis gives the side.
+bool HoldsSide(const TmParamList& values, const BevelPartSide& side) {
+    const std::pair<LPCWSTR, double> pairs[] = {
+        {u"sigma", side.axes / kDegree}, {u"beta", side.helix / kDegree}, {u"m", side.pitch},
+        {u"z", side.teeth},              {u"z2", side.mateTeeth},         {u"b", side.width},
+        {u"x", side.shift},              {u"x2", side.mateShift},         {u"rForm", double(side.form)},
+    };
+    return std::all_of(std::begin(pairs), std::end(pairs),
+                       [&](const auto& pair) { return SameShown(Number(values, pair.first), pair.second); });
+}
+
 // The fault of the bevel pair the values hold when its cutter head is what fails it, as the
-// geometry analysis judges it (CutterHeadFault): the pair as that analysis is given it, its
-// pinion the wheel of fewer teeth, its module the mean normal one. None for straight teeth.
-GearMeshFault HeadFault(const TmParamList& values) {
-    constexpr double kDegree = std::numbers::pi / 180;
-    const double helix = Number(values, u"beta");
-    if (helix == 0)
+// geometry analysis judges it (CutterHeadFault). None for straight teeth.
+GearMeshFault HeadFault(const TmParamList& values, const BevelGeomValues* analysis) {
+    if (Number(values, u"beta") == 0)
         return {};
-    BevelGeomValues pair;
-    SetBevelGeomDefaults(pair);
-    const bool gear = Number(values, u"z") > Number(values, u"z2");
-    pair[kGeoGearType] = 3;
-    pair[kGeoCogForm] = Number(values, u"rForm");
-    pair[kGeoSum] = Number(values, u"sigma") * kDegree;
-    pair[kGeoBetaN] = helix * kDegree;
-    pair[kGeoMn] = Number(values, u"m");
-    pair[kGeoB] = Number(values, u"b");
-    pair[kGeoZ1] = Number(values, gear ? u"z2" : u"z");
-    pair[kGeoZ2] = Number(values, gear ? u"z" : u"z2");
-    pair[kGeoX1] = Number(values, gear ? u"x2" : u"x");
-    pair[kGeoX2] = Number(values, gear ? u"x" : u"x2");
-    pair[kGeoD0] = Number(values, u"dCutter");
-    return CutterHeadFault(pair);
+    return CutterHeadFault(BevelPartPair(values, analysis));
 }
 
 // The values of the pair that decide the least cutter head: a set giving one of them is refused
@@ -163,10 +168,6 @@ const GearPartValueFault* FirstRefused(const std::vector<GearPartValueFault>& fa
             return &fault;
     }
     return nullptr;
-}
-
-TrmStringW HeadsText(const CutterHeadRange& heads) {
-    return CutterHeadsText(heads, FormatNumberInWords(heads.low).GetString(), FormatNumberInWords(heads.high).GetString());
 }
 
 void Tell(const TrmStringW& text) {
@@ -221,14 +222,86 @@ bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed
     return true;
 }
 
-std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& values) {
+BevelPartSide BevelGeometrySide(const BevelGeomValues& g, bool pinion) {
+    BevelPartSide side;
+    side.circular = g[kGeoGearType] != 0;
+    side.helix = side.circular ? g[85] : 0;
+    side.pitch = g[side.circular ? 74 : kGeoMe];
+    side.axes = g[kGeoSum];
+    side.form = g.Int(kGeoCogForm);
+    side.teeth = g[pinion ? kGeoZ1 : kGeoZ2];
+    side.mateTeeth = g[pinion ? kGeoZ2 : kGeoZ1];
+    side.width = g[kGeoB];
+    side.shift = g[pinion ? 13 : 14];
+    side.mateShift = g[pinion ? 14 : 13];
+    side.headAngle = side.circular ? g[pinion ? 208 : 209] : 1;
+    side.cutter = g[kGeoD0];
+    return side;
+}
+
+std::optional<BevelGeomValues> BevelGeometryOf(const trmWorkID& id) {
+    if (!gpTmObjManager || id.IsNull())
+        return std::nullopt;
+    TComPtr<ITmObject> object = gpTmObjManager->createObject(CLSID_TmAnalysisManager);
+    ITmAnalysisManager* analyses = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_ITmAnalysisManager, reinterpret_cast<void**>(&analyses))) ||
+        !analyses)
+        return std::nullopt;
+    ITmCalculator* calculator = nullptr;
+    analyses->getAnalysis(&calculator, id);
+    analyses->Release();
+    std::optional<BevelGeomValues> values;
+    if (const auto* geometry = dynamic_cast<const CTmBevelGearGeom*>(calculator))
+        values = geometry->Values();
+    if (calculator)
+        calculator->Release();
+    return values;
+}
+
+std::optional<BevelGeomValues> LinkedBevelGeometry(const trmWorkIDArray& links) {
+    for (INT entry = 0; entry < links.GetSize(); ++entry) {
+        if (std::optional<BevelGeomValues> analysis = BevelGeometryOf(links.GetAt(entry)))
+            return analysis;
+    }
+    return std::nullopt;
+}
+
+BevelGeomValues BevelPartPair(const TmParamList& values, const BevelGeomValues* analysis) {
+    BevelGeomValues pair;
+    if (analysis) {
+        pair = *analysis;
+        pair[kGeoD0] = Number(values, u"dCutter");
+        for (const bool pinion : {true, false}) {
+            if (HoldsSide(values, BevelGeometrySide(*analysis, pinion)))
+                return pair;
+        }
+    } else {
+        SetBevelGeomDefaults(pair);
+    }
+    const bool gear = Number(values, u"z") > Number(values, u"z2");
+    pair[kGeoGearType] = 3;
+    pair[kGeoCogForm] = Number(values, u"rForm");
+    pair[kGeoSum] = Number(values, u"sigma") * kDegree;
+    pair[kGeoBetaN] = Number(values, u"beta") * kDegree;
+    pair[kGeoMn] = Number(values, u"m");
+    pair[kGeoB] = Number(values, u"b");
+    pair[kGeoZ1] = Number(values, gear ? u"z2" : u"z");
+    pair[kGeoZ2] = Number(values, gear ? u"z" : u"z2");
+    pair[kGeoX1] = Number(values, gear ? u"x2" : u"x");
+    pair[kGeoX2] = Number(values, gear ? u"x" : u"x2");
+    pair[kGeoD0] = Number(values, u"dCutter");
+    return pair;
+}
+
+std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& values, const BevelGeomValues* analysis) {
     GearPartType type = GearPartType::Spur;
     if (!PartType(values, type))
         return {};
-    return GearPartValuesOutOfRange(type, values);
+    return GearPartValuesOutOfRange(type, values, analysis);
 }
 
-std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, const TmParamList& values) {
+std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, const TmParamList& values,
+                                                         const BevelGeomValues* analysis) {
     std::vector<GearPartValueFault> faults;
     const bool formTwo = type == GearPartType::Bevel && Number(values, u"rForm") == kFormTwo;
     for (const GearPartValue& value : GearPartValues(type)) {
@@ -253,10 +326,15 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
         }
         if (!Is(value.parameter, u"dCutter"))
             continue;
-        if (const GearMeshFault head = HeadFault(values); head.kind == GearMeshFaultKind::CutterHead)
-            faults.push_back({&value, number, joined, true, head.Heads()});
+        if (const GearMeshFault head = HeadFault(values, analysis); head.kind == GearMeshFaultKind::CutterHead)
+            faults.push_back({&value, number, joined, true, head.heads});
     }
     return faults;
+}
+
+std::vector<GearPartValueFault> GearPartFaults(const ITmIfaceEB98CA4F& part, const TmParamList& values) {
+    const std::optional<BevelGeomValues> analysis = LinkedBevelGeometry(part.links);
+    return GearPartValuesOutOfRange(values, analysis ? &*analysis : nullptr);
 }
 
 TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UINT& textId) {
@@ -269,7 +347,7 @@ TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UIN
         return text;
     }
     if (fault.head) {
-        textId = fault.heads.any ? IDS_CUTTER_UNSUITED : IDS_CUTTER_NONE;
+        textId = fault.heads.Any() ? IDS_CUTTER_UNSUITED : IDS_CUTTER_NONE;
         return CutterHeadText(fault.number, fault.heads);
     }
     if (fault.value->kind == Kind::Form) {
@@ -292,12 +370,12 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault) {
         one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
         return one;
     }
-    if (fault.head && !fault.heads.any) {
+    if (fault.head && !fault.heads.Any()) {
         one.Format(LoadResourceText(IDS_STORED_CUTTER_NONE), number.GetString());
         return one;
     }
     if (fault.head) {
-        one.Format(LoadResourceText(IDS_STORED_CUTTER_UNSUITED), number.GetString(), HeadsText(fault.heads).GetString());
+        one.Format(LoadResourceText(IDS_STORED_CUTTER_UNSUITED), number.GetString(), CutterHeadsText(fault.heads, FormatNumberInWords).GetString());
         return one;
     }
     // A fraction within the range of a whole count is wrong for being no whole number, not for
@@ -330,7 +408,7 @@ bool GearPartValueAsRead(const GearPartValueFault& fault) {
 
 HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (Is(event, u"Read")) {
-        const auto faults = GearPartValuesOutOfRange(part.parameters);
+        const auto faults = GearPartFaults(part, part.parameters);
         if (faults.empty())
             return S_FALSE;
         gReadOutOfRange.insert(gReadOutOfRange.end(), faults.begin(), faults.end());
@@ -339,7 +417,7 @@ HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
     }
     if (!list || !Is(event, u"SetParameters"))
         return S_FALSE;
-    const auto faults = GearPartValuesOutOfRange(Proposed(part.parameters, *list));
+    const auto faults = GearPartFaults(part, Proposed(part.parameters, *list));
     const GearPartValueFault* refused = FirstRefused(faults, *list);
     if (!refused)
         return S_FALSE;

@@ -5,9 +5,11 @@
 // read back all check here.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "bevelgeomchains.h"
 #include "gearmesh.h"
 #include "utb/trmstring.h"
 #include "win/types.h"
@@ -69,6 +71,31 @@ const GearPartValue* FindGearPartValue(GearPartType type, LPCWSTR parameter);
 // The axial form is judged with the helix beside it (GearPartValuesOutOfRange), not alone.
 bool GearPartValueRefused(const GearPartValue& part, double value, LPCWSTR typed, TrmStringW& text, UINT& textId);
 
+// What a bevel analysis gives a part of one side of its pair, as the part holds it: angles in
+// radians, the pitch the mean normal module of circular teeth and the outer module of straight
+// ones, the side's own teeth and shift before the mate's.
+struct BevelPartSide {
+    double helix = 0, pitch = 0, axes = 0, teeth = 0, mateTeeth = 0, width = 0, shift = 0, mateShift = 0;
+    double headAngle = 1, cutter = 0;
+    INT form = 1;
+    bool circular = false;
+};
+// The side of the pinion (or the gear) of the geometry analysis whose values are `g`.
+BevelPartSide BevelGeometrySide(const BevelGeomValues& g, bool pinion);
+// The values of the bevel geometry analysis of the document whose id is `id`; none when it is
+// no such analysis. A part's links hold its gearing (other gear parts) beside its analysis:
+// the first that is one is the analysis the part is linked to.
+std::optional<BevelGeomValues> BevelGeometryOf(const trmWorkID& id);
+std::optional<BevelGeomValues> LinkedBevelGeometry(const trmWorkIDArray& links);
+// The pair the geometry analysis judges a bevel part's cutter head on, the part's values
+// `values` (its parameters, or a list to check) given. Linked to a geometry `analysis`, the part
+// is cut as that analysis cuts its pair (finishing, thickness changes, contour): a part whose
+// values are those the analysis gives one of its sides is that analysis's pair exactly, and
+// one that has left them is the analysis's inputs with the part's values over them. Without
+// one, a new analysis's inputs with the part's values. The pinion is the wheel of fewer teeth,
+// the module the mean normal one; the head is always the part's.
+BevelGeomValues BevelPartPair(const TmParamList& values, const BevelGeomValues* analysis);
+
 // A value of a gear part outside its table: the parameter, the number it holds (absent: none)
 // and the range it must lie in. `joined` marks a value that counts only with another (the
 // bevel part's form-II values with its axial form).
@@ -83,11 +110,18 @@ struct GearPartValueFault {
 // Every value of the gear part whose parameters are `values` (a part's list, or a list to
 // check) that lies outside its table, joint limits included, in the table's order; empty for a
 // list of no gear part (its "strTheName" names none). A value the list does not hold is not
-// judged, but for one the joint calls for, which counts as 0.
-std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& values);
+// judged, but for one the joint calls for, which counts as 0. A bevel part's cutter head is
+// judged on BevelPartPair with `analysis`, the geometry analysis the part is linked to (or that
+// its dialog has chosen), if any.
+std::vector<GearPartValueFault> GearPartValuesOutOfRange(const TmParamList& values,
+                                                         const BevelGeomValues* analysis = nullptr);
 // The same for values of a part of `type` (a part dialog's fields, named by their parameters,
 // the bevel part's axial form "rForm" among them).
-std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, const TmParamList& values);
+std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, const TmParamList& values,
+                                                         const BevelGeomValues* analysis = nullptr);
+// The values `values` of the part `part` (its own, or those a set proposes over them), judged
+// with the geometry analysis the part is linked to: what its behaviour and its check judge.
+std::vector<GearPartValueFault> GearPartFaults(const ITmIfaceEB98CA4F& part, const TmParamList& values);
 // The refusal of a value outside its table, in the words every door says it with; `typed` is
 // the text the person gave (none: the number).
 TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UINT& textId);

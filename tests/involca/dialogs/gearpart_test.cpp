@@ -10,6 +10,7 @@
 #include <numbers>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bevelgeomchains.h"
@@ -1222,6 +1223,78 @@ TEST_F(GearPart, ACutterHeadTooSmallForThePairIsRefusedWithTheLeastNamed) {
     property(u"dCutter", u"45");
     EXPECT_EQ(Held(*part, u"dCutter"), 45);
     EXPECT_TRUE(told.empty());
+}
+
+// A bevel part linked to a geometry analysis judged its cutter head on a new analysis's inputs:
+// 12 and 40 teeth of module 3 at 35 degrees, ring 24 mm, shifts +-0.5, form II, finished on both
+// sides, take heads from 54.1 mm, on one side from 66.6 mm, and the part refused a head its own
+// analysis takes. Linked, it is judged as the analysis cuts at every door: the grid takes 55 mm
+// and refuses 50 naming 54.1 mm, the check finds nothing, and the document reopened in a
+// Russian session reads it without a word. Unlinked, the part keeps to its own inputs.
+TEST_F(GearPart, ALinkedBevelPartJudgesItsCutterHeadAsItsAnalysisCuts) {
+    const trmWorkID analysis = AddAnalysis(CreateBevelGearGeom, u"Two-side", [](ITmGearCalculator* geometry) {
+        const std::pair<INT, double> inputs[] = {{kGeoBetaN, 35 * std::numbers::pi / 180}, {kGeoMn, 3}, {kGeoB, 24},
+                                                 {kGeoZ1, 12}, {kGeoZ2, 40}, {kGeoX1, 0.5}, {kGeoX2, -0.5},
+                                                 {kGeoD0, 54.1}};
+        for (const auto& [param, value] : inputs)
+            Set(geometry, param, TRMVariant(value));
+        for (const auto& [param, value] : {std::pair{kGeoGearType, 3}, {kGeoCogForm, 2}, {kGeoFinishing, 1}})
+            Set(geometry, param, TRMVariant(INT(value)));
+    });
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000200);
+    ASSERT_NE(part, nullptr);
+    const trmWorkID id = dynamic_cast<ITmObject*>(part)->getWorkID();
+    const std::pair<const char16_t*, double> side[] = {{u"sigma", 90}, {u"beta", 35}, {u"m", 3},     {u"z", 12},
+                                                       {u"b", 24},     {u"x", 0.5},   {u"z2", 40},   {u"x2", -0.5},
+                                                       {u"rForm", 2},  {u"dCutter", 54.1}};
+    for (const auto& [name, value] : side) {
+        TmParamItem item;
+        item.SetName(name);
+        item.SetDouble(value);
+        part->parameters.SetItem(name, item);
+    }
+    trmWorkIDArray ids;
+    ids.Add(analysis);
+    part->addLinks(ids, 0, 0);
+    // A box no line expects fails the test: the heads taken are taken without a word.
+    std::vector<std::string> told;
+    const auto property = [&told, this](const char16_t* text, bool refused) {
+        told.clear();
+        if (refused)
+            ExpectBox(told);
+        std::string refusal;
+        trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, u"dCutter", text, refusal);
+    };
+    property(u"55", false);
+    EXPECT_EQ(Held(*part, u"dCutter"), 55);
+    property(u"50", true);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("d0 = 50 mm does not suit these gears: they take a cutter head of at least 54.1 mm"),
+              std::string::npos)
+        << told[0];
+    EXPECT_EQ(Held(*part, u"dCutter"), 55);
+    EXPECT_TRUE(trm::CheckDocumentInvariants(*gpTmDocManager->getActiveDocument()).empty());
+
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/linkedhead.trmdoc");
+    ITmDocument* document = gpTmDocManager->getActiveDocument();
+    ASSERT_EQ(gpTmDocManager->saveDocument(document, path.c_str()), S_OK);
+    ASSERT_EQ(gpTmDocManager->closeDocument(document), S_OK);
+    trm::SetUiLanguage(0x0419);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    opened->Release();
+    trm::SetUiLanguage(0x0409);
+    part = dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(trm::CheckDocumentInvariants(*gpTmDocManager->getActiveDocument()).empty());
+
+    part->unlink(analysis);
+    property(u"56", true);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("d0 = 56 mm does not suit these gears: they take a cutter head of at least 66.6 mm"),
+              std::string::npos)
+        << told[0];
+    EXPECT_EQ(Held(*part, u"dCutter"), 55);
 }
 
 // A document whose gear part holds a number of teeth no gear part takes (an older build's, or

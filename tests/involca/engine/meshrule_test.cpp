@@ -303,7 +303,10 @@ TEST_F(MeshRule, SpiralTeethAreJudgedAtTheirLowerActivePoint) {
 // bound, or form II's root angles left the pinion no addendum), a head past the range was called
 // too small with a pointed inner end and advice for a larger head, and a pair said to take no
 // head was named a least (it takes 78.9 to 99.1 mm). Each head outside is named with the range,
-// advice by its side, in either language and read back alike; the range's ends are taken.
+// advice by its side, in either language and read back alike; the range's ends are taken. A
+// pair that takes small heads and large ones but not those between was named its first run
+// only, a head between sent to the smaller heads: each run is named, a head between advised to
+// take one from either.
 TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
     const struct {
         const char* what;
@@ -312,7 +315,8 @@ TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
         std::vector<double> refused;
         const char* named;    // the range
         const char* russian;  // ... in Russian
-        double low, high;     // taken
+        double low, high;     // taken, as the ends of the outer runs
+        std::vector<double> inner = {};  // the inner ends of runs, taken
     } cases[] = {
         {"12/40 at 35 degrees, the range open to the largest head", 12, 40, 3, 24, 0.3, 35, 1, {40, 60.3},
          "of at least 60.4 mm", "диаметром не меньше 60,4 мм", 60.4, 5000},
@@ -324,6 +328,9 @@ TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
          "of at least 13.8 mm", "диаметром не меньше 13,8 мм", 13.8, 5000},
         {"9/10 form II, a narrow range", 9, 10, 6, 15, 0.5, 20, 2, {19.6, 100}, "from 78.9 to 99.1 mm",
          "диаметром от 78,9 до 99,1 мм", 78.9, 99.1},
+        {"10/11 form III, small heads and large, pointed at the inner end between", 10, 11, 3, 6, 0.3, 20, 4,
+         {8, 14, 16, 20.4}, "from 10.1 to 13.7 mm or of at least 20.5 mm",
+         "диаметром от 10,1 до 13,7 мм или не меньше 20,5 мм", 10.1, 5000, {13.7, 20.5}},
     };
     for (const auto& c : cases) {
         const auto pair = [&](double head) {
@@ -339,7 +346,9 @@ TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
             std::snprintf(headText, sizeof headText, "%g", head);
             const std::string named = std::string("The cutter head d0 = ") + headText +
                                       " mm does not suit these gears: they take a cutter head " + c.named;
-            const std::string advice = head < c.low ? "Take a larger cutter head" : "Take a smaller cutter head";
+            const std::string advice = head < c.low    ? "Take a larger cutter head"
+                                       : head > c.high ? "Take a smaller cutter head"
+                                                       : "Take a cutter head from one of these ranges.";
             EXPECT_NE(Refusal(bevel, status).find(named), std::string::npos) << c.what << "\n" << Refusal(bevel, status);
             EXPECT_NE(Refusal(bevel, status).find(advice), std::string::npos) << c.what << "\n" << Refusal(bevel, status);
             trm::SetUiLanguage(0x0419);
@@ -354,11 +363,38 @@ TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
             EXPECT_EQ(again, TRM_E_CANNOT_MESH) << c.what << " " << head;
             EXPECT_NE(Refusal(read, again).find(named), std::string::npos) << Refusal(read, again);
         }
-        for (const double head : {c.low, c.high}) {
+        std::vector<double> taken = c.inner;
+        taken.insert(taken.end(), {c.low, c.high});
+        for (const double head : taken) {
             ITmGearCalculator* bevel = pair(head);
             const HRESULT status = bevel->Calculate(0);
             EXPECT_EQ(status, S_OK) << c.what << " " << head << ": " << Refusal(bevel, status);
         }
+    }
+}
+
+// A pair no head suits is said so, in either language and read back alike: 8 and 9 teeth of
+// module 3 at 30 degrees, ring 7 mm, shifts +-0.5, form III pass under no head up to the
+// largest, and at 100 mm and at the largest their teeth come to a point at an end of the face.
+TEST_F(MeshRule, APairNoCutterHeadSuitsIsRefusedSayingSo) {
+    for (const double head : {100.0, 5000.0}) {
+        ITmGearCalculator* bevel = Bevel(8, 9, 3, 7, 0.5, 3);
+        Set(bevel, kGeoBetaN, 30 * kDeg), Set(bevel, kGeoCogForm, 4), Set(bevel, kGeoD0, head);
+        const HRESULT status = bevel->Calculate(0);
+        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << head;
+        char headText[32];
+        std::snprintf(headText, sizeof headText, "%g", head);
+        const std::string named =
+            std::string("The cutter head d0 = ") + headText + " mm does not suit these gears, nor does any other up to 5000 mm";
+        EXPECT_NE(Refusal(bevel, status).find(named), std::string::npos) << Refusal(bevel, status);
+        trm::SetUiLanguage(0x0419);
+        const std::string russian = std::string("Зуборезная головка d0 = ") + headText +
+                                    " мм не подходит для этих колёс, как и любая другая до 5000 мм";
+        EXPECT_NE(Refusal(bevel, status).find(russian), std::string::npos) << Refusal(bevel, status);
+        trm::SetUiLanguage(0x0409);
+        ITmGearCalculator* read = ReadBack(bevel);
+        const HRESULT again = read->Calculate(0);
+        EXPECT_NE(Refusal(read, again).find(named), std::string::npos) << Refusal(read, again);
     }
 }
 

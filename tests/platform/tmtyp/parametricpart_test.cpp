@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
+#include <string>
 
 #include "partvalues.h"
 #include "reload.h"
@@ -323,6 +326,33 @@ TEST_F(ParametricPartTest, APartReadInPlaceDropsItsDrawingAndItsBehaviourDrawsIt
     ASSERT_EQ(part->drawGeometry.GetSize(), 1);
     EXPECT_DOUBLE_EQ(part->drawGeometry.GetData()[0].AsLineSeg()->endPoint().x, 5);
     EXPECT_EQ(part->ownGeometry.GetSize() + part->outline.GetSize(), 0);
+}
+
+// A part read from its file is told so ("Read") once its document is open, where the objects its
+// links name are found, one read after it among them: a gear part judges its values beside the
+// analysis it is linked to. Told as it was read, it found none.
+TEST_F(ParametricPartTest, APartIsToldItWasReadOnceItsDocumentIsOpen) {
+    ITmIfaceEB98CA4F* part = NewPart(k2ExtCone);
+    ITmIfaceEB98CA4F* later = NewPart(k2ExtCone);
+    ASSERT_TRUE(part && later);
+    const trmWorkID laterId = later->getWorkID();
+    trmWorkIDArray ids;
+    ids.Add(laterId);
+    ASSERT_EQ(part->addLinks(ids, 0, 0), S_OK);
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/read.trmdoc");
+    ASSERT_EQ(gpTmDocManager->saveDocument(Document(), path.c_str()), S_OK);
+    std::vector<bool> found;
+    trm::RegisterPartBehaviour(u"node", [&](ITmIfaceEB98CA4F& read, LPCWSTR event, TmParamList*) -> HRESULT {
+        if (std::u16string_view(event) == u"Read" && read.links.GetSize() == 1)
+            found.push_back(gpTmObjManager->getObject(read.links.GetAt(0)) != nullptr);
+        return S_FALSE;
+    });
+    ASSERT_EQ(gpTmDocManager->closeDocument(Document()), S_OK);
+    ITmDocument* opened = nullptr;
+    ASSERT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+    opened->Release();
+    trm::RegisterPartBehaviour(u"node", nullptr);
+    EXPECT_EQ(found, std::vector<bool>{true});
 }
 
 TEST_F(ParametricPartTest, APartMovesAndTravelsWithItsDocument) {
