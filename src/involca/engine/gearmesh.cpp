@@ -106,6 +106,10 @@ bool CutterHeadRange::Takes(double head) const {
     return std::any_of(runs.begin(), runs.end(), [head](const CutterHeadRun& run) { return head >= run.low && head <= run.high; });
 }
 
+TrmStringW CutterHeadInWords(double value) {
+    return FormatNumberInWords(value);
+}
+
 TrmStringW CutterHeadsText(const CutterHeadRange& heads, CutterHeadNumber number) {
     TrmStringW text;
     for (const CutterHeadRun& run : heads.runs) {
@@ -139,7 +143,7 @@ TrmStringW CutterHeadText(double head, const CutterHeadRange& heads) {
     else if (head > heads.runs.back().high)
         advice = IDS_CUTTER_TAKE_SMALLER;
     text.Format(LoadResourceText(IDS_CUTTER_UNSUITED), FormatNumberInWords(head).GetString(),
-                CutterHeadsText(heads, FormatNumberInWords).GetString(), LoadResourceText(advice).GetString());
+                CutterHeadsText(heads, CutterHeadInWords).GetString(), LoadResourceText(advice).GetString());
     return text;
 }
 

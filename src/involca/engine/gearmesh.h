@@ -108,6 +108,8 @@ double LeastCutterHeadOfCone(const BevelGeomValues& g);
 // after the first joined by "or", of the ends as `number` writes them.
 using CutterHeadNumber = TrmStringW (*)(double value);
 TrmStringW CutterHeadsText(const CutterHeadRange& heads, CutterHeadNumber number);
+// A head's diameter as the session's words write a number.
+TrmStringW CutterHeadInWords(double value);
 // "The cutter head d0 = 40 mm does not suit these gears: they take a cutter head from ...", with
 // advice by the side the head lies on, or naming that no head suits; said alike by the analysis
 // and by the gear part.

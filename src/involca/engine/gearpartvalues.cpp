@@ -375,7 +375,7 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault) {
         return one;
     }
     if (fault.head) {
-        one.Format(LoadResourceText(IDS_STORED_CUTTER_UNSUITED), number.GetString(), CutterHeadsText(fault.heads, FormatNumberInWords).GetString());
+        one.Format(LoadResourceText(IDS_STORED_CUTTER_UNSUITED), number.GetString(), CutterHeadsText(fault.heads, CutterHeadInWords).GetString());
         return one;
     }
     // A fraction within the range of a whole count is wrong for being no whole number, not for
