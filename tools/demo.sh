@@ -278,6 +278,7 @@ describe_output() {
         longedit.trmdoc) what="that route, its last tube made 2500 long by a length edit and reported too long" ;;
         longrun.trmdoc) what="a weld-joint line divided into 150 tubes, its last piece made 2500 long and divided again" ;;
         longrunwrap.trmdoc) what="a weld-joint line divided into 1201 tubes from one end, its last piece edited and built again, then undone" ;;
+        longruncorner.trmdoc) what="two weld-joint lines at a corner divided into 1202 tubes in one go, a piece edited and built again, then undone" ;;
         weldelbows.trmdoc) what="weld-joint routes with elbows at their corners, one elbow refused and named where two would leave a sliver of a tube" ;;
         weldedit.trmdoc) what="that document after its middle line was edited twice and the second edit undone: tubes from port to port" ;;
         weldpartmove.trmdoc) what="that document again: the tube and the elbow moved by hand were refused and kept their places" ;;
@@ -846,6 +847,8 @@ run_demo() {
         "a line of 150 times the maximal pipe length divided into 150 tubes; its last piece made 2500 long and the next automatic build divides it again"
     demo_step inventor longrunwrap.trmdoc longrunwrap.trms \
         "a line of 1200.5 times the maximal pipe length divided into 1201 tubes from one end, past where its walk starts elsewhere; its last piece edited, divided again, undone"
+    demo_step inventor longruncorner.trmdoc longruncorner.trms \
+        "two lines of 600.5 and 600.7 times the maximal pipe length at a corner divided into 1202 tubes in one go; a piece edited, divided again, undone"
     demo_step inventor longnear.trmdoc longnear.trms \
         "a line a little shorter than the maximal pipe length into a bend: the line cut just short of the bend, no short pieces cut off the line"
     demo_step inventor longbends.trmdoc longbends.trms \

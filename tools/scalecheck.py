@@ -29,7 +29,7 @@ A PDMS file of 1,000 and 4,000 branches of one tube each imported with ImportPDM
 A weld-joint route of one line typed on the routing page and divided by "Auto build all fittings"
 into 1,000, 4,000 and 10,000 tubes of the maximal pipe length (ScaleLongRunDivision, each step at
 most 1.25 x linear, 10,000 tubes within 3 s) is the session's CPU time less that of the same route
-of one tube.
+of one tube; ScaleLongRunCorner the same for two lines of half that length at a corner.
 
 On a shared machine one core can run at half the speed of another for minutes, and a ratio is
 only fair when both of its sizes met the same machine: every program runs on one core (the one
@@ -152,6 +152,20 @@ dialog 1118
   press 1266 1671
   set 1013 "{length}"
   key enter
+  press 1266 1671
+  press 1266 1671
+  press 1277 1694
+  press 1266 1675
+end
+"""
+# The same route of two lines of {half} at a corner, drawn by picks (ScaleLongRunCorner).
+LONG_RUN_CORNER_SCRIPT = LONG_RUN_SCRIPT.split("  set 1013")[0] + """end
+pick {half},0,0
+dialog 1118
+  press 1005 1064
+end
+pick {half},{half},0
+dialog 1118
   press 1266 1671
   press 1266 1671
   press 1277 1694
@@ -475,29 +489,39 @@ def check_host_pdms(imports):
 
 
 def long_run_medians(bindir, repetitions):
-    """{tubes: median CPU ms} of the division of one long line into that many tubes, each less the
-    session of a route of one tube, timed as the host series are."""
+    """{series: {tubes: median CPU ms}} of the division of one long line, and of two long lines at
+    a corner, into that many tubes, each less the session of the same route of one tube a line,
+    timed as the host series are."""
     trmhost = program_at(bindir, "trmhost")
     lengths = {n: n * LONG_RUN_PIPE for n in LONG_RUN_SIZES}
     lengths[0] = LONG_RUN_PIPE // 2
     runs = {("ScaleLongRunDivision", n): [LONG_RUN_SCRIPT.format(length=length)] for n, length in lengths.items()}
+    runs.update({("ScaleLongRunCorner", n): [LONG_RUN_CORNER_SCRIPT.format(half=length // 2)]
+                 for n, length in lengths.items()})
     with tempfile.TemporaryDirectory(prefix="trm-scale-") as folder:
-        return steady_host_medians(trmhost, Path(folder), runs, repetitions)["ScaleLongRunDivision"]
+        return steady_host_medians(trmhost, Path(folder), runs, repetitions)
 
 
-def check_long_runs(tubes):
+def check_long_runs(series):
+    failed = False
+    for name, tubes in sorted(series.items()):
+        failed |= not check_long_run(name, tubes)
+    return not failed
+
+
+def check_long_run(name, tubes):
     failed = False
     for small, large in zip(LONG_RUN_SIZES, LONG_RUN_SIZES[1:]):
         ratio = tubes[large] / tubes[small]
         limit = (large / small) * LONG_RUN_STEP_LIMIT
         verdict = "ok" if ratio <= limit else "TOO STEEP"
         failed |= ratio > limit
-        print(f"{'ScaleLongRunDivision':18} {small:>6} -> {large:<6} {ratio:5.2f} x (limit {limit:.3g})  {verdict}")
+        print(f"{name:18} {small:>6} -> {large:<6} {ratio:5.2f} x (limit {limit:.3g})  {verdict}")
     print(f"{'':18} " + ", ".join(f"{n}: {tubes[n]:.4g} ms" for n in LONG_RUN_SIZES))
     largest = LONG_RUN_SIZES[-1]
     verdict = "ok" if tubes[largest] <= LONG_RUN_LIMIT_MS else "TOO SLOW"
     failed |= tubes[largest] > LONG_RUN_LIMIT_MS
-    print(f"{'ScaleLongRunDivision':18} {tubes[largest]:.4g} ms for {largest} tubes (limit {LONG_RUN_LIMIT_MS:g})  {verdict}")
+    print(f"{name:18} {tubes[largest]:.4g} ms for {largest} tubes (limit {LONG_RUN_LIMIT_MS:g})  {verdict}")
     return not failed
 
 

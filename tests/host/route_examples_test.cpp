@@ -242,6 +242,30 @@ TEST_F(RouteExampleSession, ALineDividedPastTheTableItsWalkStartsInIsDividedFrom
     EXPECT_EQ(reopened, lengths);
 }
 
+// Two long lines at a corner, 600500 and 600700, are divided in one go: on each 600 tubes of 1000
+// and a shorter one. A piece edited, divided again by the next automatic build, then the
+// host's undo, leave the tubes of the first build, and the document opened on the DWG-type host in
+// Russian keeps them tube for tube.
+TEST_F(RouteExampleSession, TwoLongLinesAtACornerAreDividedInOneGo) {
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("longruncorner.trms", trm::kInventorHost, "longruncorner.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lengths.size(), 1202u);
+    EXPECT_LE(*std::max_element(lengths.begin(), lengths.end()), 1000 + 1e-3);
+    const auto full = [](double length) { return std::fabs(length - 1000) < 1e-3; };
+    EXPECT_EQ(std::count_if(lengths.begin(), lengths.end(), full), 1200);
+    NewProcess();
+    std::vector<double> reopened;
+    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "longruncorner.trmdoc",
+                       [&](ITmDocument& document) { AddTubeLengths(document, reopened); },
+                       trm::host::Language::Russian),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(reopened, lengths);
+}
+
 // A huge typed angle is taken at once, and a text that is no number or too large for one is
 // named; the value panel opened on the angle as an angular dimension, and 420 degrees made the
 // corner 60.

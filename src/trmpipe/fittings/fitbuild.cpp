@@ -375,6 +375,10 @@ bool trmCmdPiping::DivideWholeRoute(INT& cuts) {
     TrmArray<RoutePath> runs;
     if (!CollectRunsToDivide(runs, &m_division.start))
         m_division.start = RouteWalkStart();
+    m_division.walkedFrom = -1;
+    m_division.farFirst = false;
+    if (m_division.start.segmentId >= 0 && OnOneChain())
+        MeetsChainFrom(m_division.start, m_division.walkedFrom, m_division.farFirst);
     return CutRuns(runs.GetData(), runs.GetSize(), true, cuts);
 }
 
@@ -419,7 +423,10 @@ bool trmCmdPiping::CutRuns(const RoutePath* runs, INT count, bool whole, INT& cu
     m_division.marked.clear();
     bool result = m_division.settledUndivided == 0;
     INT changed = 0;
+    size_t firstPieces = 0;  // the pieces of the first run looked at (one run alone keeps its order)
     for (INT i = 0; i < count; ++i) {
+        if (i == 1)
+            firstPieces = m_division.next.size();
         std::vector<INT> key = RunKey(runs[i]);
         const auto known = before.find(key);
         const size_t splits = m_division.splits.size(), marked = m_division.marked.size();
@@ -435,8 +442,11 @@ bool trmCmdPiping::CutRuns(const RoutePath* runs, INT count, bool whole, INT& cu
         m_division.settled.emplace(std::move(key), divides);
         m_division.settledUndivided += divides ? 0 : 1;
     }
-    m_division.quick = changed > 0 && SplitsKnown() && (!whole || (changed == 1 && WalkedFromAnEnd())) &&
-                       NextWalkKnown(whole);
+    // The list keeps the chain's order: the run at its far end, met first, goes back to its end.
+    if (m_division.farFirst)
+        std::rotate(m_division.next.begin(), m_division.next.begin() + static_cast<std::ptrdiff_t>(firstPieces),
+                    m_division.next.end());
+    m_division.quick = changed > 0 && SplitsKnown() && (!whole || WholeWalkFollowed(changed)) && NextWalkKnown();
     if (!m_division.quick)
         m_division.next.clear();
     if (cuts > 0) {
@@ -507,6 +517,25 @@ bool trmCmdPiping::WalkedFromAnEnd() {
     return m_division.oneTree > 0;
 }
 
+// Whether the pieces of the runs a pass over the whole route changed follow each other in the next
+// walk as they do in the list. The walk leaves the run past a joint waiting behind the runs that
+// wait already: on a tree, the pieces of two runs changed would be met in turns, one of each, and
+// only those of one run are known. On a chain no two runs wait at once, and the pieces are met in
+// the chain's order from the end the walk met them from.
+bool trmCmdPiping::WholeWalkFollowed(INT changed) {
+    if (OnOneChain())
+        return m_division.walkedFrom >= 0;
+    return changed == 1 && WalkedFromAnEnd();
+}
+
+// Whether the route is one chain, worked out once a division: a cut adds a point and a line, and
+// leaves it one chain with the same ends.
+bool trmCmdPiping::OnOneChain() {
+    if (m_division.chain < 0)
+        m_division.chain = m_route.FindChainEnds(m_division.chainEnds[0], m_division.chainEnds[1]) ? 1 : 0;
+    return m_division.chain > 0;
+}
+
 // Whether the walk of the whole route would start where the last pass over it started, after the
 // splits and joints of the pass: its segment not split, its ends no joints.
 bool trmCmdPiping::DivisionStartHolds() {
@@ -527,39 +556,53 @@ bool trmCmdPiping::DivisionStartHolds() {
 // looks at them, and every other run as a pass before met it. On a route that is one chain the
 // walk's start is found at once wherever it moves; elsewhere it is to hold where the last pass
 // over the whole route started.
-bool trmCmdPiping::NextWalkKnown(bool whole) {
-    if (m_division.chain < 0)
-        m_division.chain = m_route.FindChainEnds(m_division.chainEnds[0], m_division.chainEnds[1]) ? 1 : 0;
-    if (!m_division.chain)
+bool trmCmdPiping::NextWalkKnown() {
+    if (!OnOneChain())
         return DivisionStartHolds();
-    if (whole)
-        m_division.walkedFrom = m_division.start.fromId;
     return ChainWalkKnown();
 }
 
-// A chain walked from the end a pass over the whole route walked it from meets its runs as that
-// pass did. Walked from a joint towards the other end, it meets the run from there to that end
-// first, then the others from the same end as before: the run there is looked at first. Walked
-// towards that end, every run is met the other way round, and only a walk of the whole route
-// tells what they come to.
+// The end of the chain from which a walk from `start` meets the runs, and whether it meets the run
+// at the other end first: a walk that starts from a part towards an end walks that end's run, and
+// then the rest of the chain from its other end. False for a walk that starts inside the chain.
+bool trmCmdPiping::MeetsChainFrom(const RouteWalkStart& start, INT& from, bool& farFirst) const {
+    const INT* ends = m_division.chainEnds;
+    farFirst = false;
+    if (start.fromId == ends[0] || start.fromId == ends[1]) {
+        from = start.fromId;
+        return true;
+    }
+    if (start.toId != ends[0] && start.toId != ends[1])
+        return false;
+    from = start.toId == ends[0] ? ends[1] : ends[0];
+    farFirst = true;
+    return true;
+}
+
+// A chain walked from the end a pass over the whole route met its runs from meets them as that
+// pass did. Walked first from a part towards the other end, it meets the run there first, then
+// the others from the same end as before: the piece there, where the pass changed that run, is
+// looked at first. Met from the other end, every run is walked the other way round, and only a
+// walk of the whole route tells what they come to.
 bool trmCmdPiping::ChainWalkKnown() {
     RouteWalkStart next;
-    if (!m_route.FindChainWalkStart(m_division.chainEnds[0], m_division.chainEnds[1], next))
+    INT from = -1;
+    bool farFirst = false;
+    m_division.farFirst = false;
+    if (!m_route.FindChainWalkStart(m_division.chainEnds[0], m_division.chainEnds[1], next) ||
+        !MeetsChainFrom(next, from, farFirst) || from != m_division.walkedFrom)
         return false;
-    if (next.fromId == m_division.walkedFrom)
+    if (!farFirst)
         return true;
-    TmRoutePoint from;
-    const bool towardsOtherEnd = next.toId != m_division.walkedFrom &&
-                                 (next.toId == m_division.chainEnds[0] || next.toId == m_division.chainEnds[1]);
-    if (!towardsOtherEnd || !m_route.GetPoint(next.fromId, from) || !(from.flags & kRoutePointFittingBits))
-        return false;
     std::vector<RoutePath>& pieces = m_division.next;
-    const auto first = std::find_if(pieces.begin(), pieces.end(), [&](const RoutePath& piece) {
+    const auto far = std::find_if(pieces.begin(), pieces.end(), [&](const RoutePath& piece) {
         return piece.segmentIds.GetSize() > 0 && piece.segmentIds.GetAt(0) == next.segmentId &&
                piece.pointIds.GetAt(0) == next.fromId;
     });
-    if (first != pieces.end())
-        std::rotate(pieces.begin(), first, first + 1);
+    if (far == pieces.end())
+        return true;
+    std::rotate(pieces.begin(), far, far + 1);
+    m_division.farFirst = true;
     return true;
 }
 

@@ -66,7 +66,7 @@ void RunJoints::Reach() {
             return;
         std::vector<Span> grown = m_reaching;
         for (const Span& reached : m_reaching) {
-            const double low = reached.first - m_lmax - kLengthTol, high = reached.second - m_lmin + kLengthTol;
+            const double low = TubeBack(reached.first, m_lmax), high = reached.second - m_lmin + kLengthTol;
             for (const Span& place : m_places) {
                 const double from = std::max(low, place.first), to = std::min(high, place.second);
                 if (from <= to)
@@ -87,7 +87,8 @@ void RunJoints::Reach() {
 // that lies inside the place the start is in and joins the span without lengthening it at its
 // end, the round moves the start back by a tube and nothing else: along a long line, a round a
 // tube. Those rounds are played here on the start alone, worked out as a whole round works it
-// out, so that every span comes out the same to the bit. The round a whole round plays next.
+// out, so that every span comes out the same to the bit, and most of them leap at once (see
+// TubesToLeap). The round a whole round plays next.
 int RunJoints::MoveLowestBack(int round) {
     Span& lowest = m_reaching.front();
     const auto place = std::find_if(m_places.begin(), m_places.end(), [&](const Span& span) {
@@ -95,14 +96,49 @@ int RunJoints::MoveLowestBack(int round) {
     });
     if (place == m_places.end() || lowest.second - m_lmin + kLengthTol > lowest.second)
         return round;
-    for (; round < kMostTubes; ++round) {
-        const double low = lowest.first - m_lmax - kLengthTol;
-        const double high = std::min(lowest.second - m_lmin + kLengthTol, place->second);
-        if (low < place->first || high < lowest.first)
+    // The span's end and the place stay as they are: the start, moving back, stays below them.
+    if (std::min(lowest.second - m_lmin + kLengthTol, place->second) < lowest.first)
+        return round;
+    while (round < kMostTubes) {
+        double landing = 0.0;
+        if (const int tubes = TubesToLeap(lowest.first, place->first, m_lmax, kMostTubes - round, landing)) {
+            lowest.first = landing;
+            round += tubes;
+            continue;
+        }
+        const double low = TubeBack(lowest.first, m_lmax);
+        if (low < place->first)
             break;
         lowest.first = low;
+        ++round;
     }
     return round;
+}
+
+double RunJoints::TubeBack(double at, double lmax) {
+    return at - lmax - kLengthTol;
+}
+
+// Between two powers of two every double lies on one grid, and a move whose values stay there
+// rounds alike from every start of one parity on that grid. So, where two moves come back to the
+// parity they started from, every two moves take the same length off, exactly, down to a pair of
+// moves above the power of two below and above `floor`.
+int RunJoints::TubesToLeap(double at, double floor, double lmax, int most, double& landing) {
+    if (!(at > 0.0))
+        return 0;
+    int exponent = 0;
+    std::frexp(at, &exponent);
+    const double bottom = std::ldexp(1.0, exponent - 1), grid = std::ldexp(1.0, exponent - 53);
+    const double twice = TubeBack(TubeBack(at, lmax), lmax);
+    const double pair = at - twice;  // exact, for both lie between bottom and twice bottom
+    const double lowest = std::max(floor, bottom) + pair;
+    if (!(pair > 0.0) || twice < lowest || std::fmod(at, 2 * grid) != std::fmod(twice, 2 * grid))
+        return 0;
+    const double pairs = std::min(std::floor((at - lowest) / pair), static_cast<double>(most / 2));
+    if (pairs < 1.0)
+        return 0;
+    landing = at - pairs * pair;  // exact: a multiple of the grid, as its terms, between the same powers
+    return 2 * static_cast<int>(pairs);
 }
 
 bool RunJoints::Divisible(double from) const {

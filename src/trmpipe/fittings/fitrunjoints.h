@@ -31,6 +31,13 @@ public:
     // Where the run's last tube ends: its length less the legs at its ends.
     double End() const { return m_end; }
 
+    // A place moved back along the run by a tube of `lmax`, as the reach is worked out.
+    static double TubeBack(double at, double lmax);
+    // How many tubes back a place at `at` may move at once, staying at `floor` or above and at
+    // most `most` tubes, and where it lands, to the bit where TubeBack one tube at a time lands;
+    // 0 where that is not sure.
+    static int TubesToLeap(double at, double floor, double lmax, int most, double& landing);
+
 private:
     using Span = std::pair<double, double>;
 

@@ -122,6 +122,13 @@ bool WalksThrough(const TmRoutePoint* point) {
     return point && !(point->flags & kRoutePointFittingBits) && SegmentCount(*point) == 2;
 }
 
+// A point the build gives a fitting: one of more than one segment, with fitting categories, none
+// of its fitting bits set yet, and no pass a joint or an adaptor may take.
+bool TakesFitting(const TmRoutePoint& point) {
+    return !(point.flags & kRoutePointFittingBits) && point.partNumbers.GetSize() > 0 && SegmentCount(point) != 1 &&
+           !IsJoinablePass(point);
+}
+
 void AppendRun(TrmArray<RoutePath>& work, INT from, INT to, INT segmentId) {
     RoutePath run;
     run.pointIds.Add(from);
@@ -286,7 +293,8 @@ bool TmRouteManager::FindWalkStart(RouteWalkStart& start) const {
 }
 
 // Only a line that ends the route starts the walk where the first drawn line does not, and on a
-// chain those are the lines at its two ends: the one the table walks first starts it.
+// chain those are the lines at its two ends: the one the table walks first starts it. A point
+// that takes a fitting ends a run as the fitting will, as in the division's walk.
 bool TmRouteManager::FindChainWalkStart(INT oneEnd, INT otherEnd, RouteWalkStart& start) {
     start = RouteWalkStart();
     const TmRouteSegment* found = FirstDrawnLine();
@@ -311,13 +319,15 @@ bool TmRouteManager::FindChainWalkStart(INT oneEnd, INT otherEnd, RouteWalkStart
     start.segmentId = found->id;
     start.fromId = found->startPointId;
     start.toId = found->endPointId;
-    OrientWalkStart(start);
+    OrientWalkStart(start, true);
     return true;
 }
 
-void TmRouteManager::OrientWalkStart(RouteWalkStart& start) const {
+void TmRouteManager::OrientWalkStart(RouteWalkStart& start, bool fittingsToCome) const {
     const TmRoutePoint* end = FindPoint(start.toId);
-    if (end && SegmentCount(*end) == 1 && WalksThrough(FindPoint(start.fromId)))
+    const TmRoutePoint* from = FindPoint(start.fromId);
+    const bool walksOn = WalksThrough(from) && !(fittingsToCome && TakesFitting(*from));
+    if (end && SegmentCount(*end) == 1 && walksOn)
         std::swap(start.fromId, start.toId);
     start.firstDrawnLine = FirstDrawnLine() != nullptr;
     start.tableSize = geometry.segments.GetHashTableSize();
@@ -516,11 +526,8 @@ bool TmRouteManager::TrimRun(RoutePath& run) const {
 bool TmRouteManager::CollectFittingPoints(TrmArray<INT>& pointIds) const {
     pointIds.RemoveAll();
     ForEachEntry(geometry.points, [&](INT id, const TmRoutePoint& point) {
-        if (point.flags & kRoutePointFittingBits)
-            return;
-        if (point.partNumbers.GetSize() == 0 || SegmentCount(point) == 1 || IsJoinablePass(point))
-            return;
-        pointIds.Add(id);
+        if (TakesFitting(point))
+            pointIds.Add(id);
     });
     return pointIds.GetSize() > 0;
 }

@@ -614,7 +614,8 @@ public:
     // Where CollectTubePaths starts its walk: FindStartSegment's segment, from the end it leaves.
     bool FindWalkStart(RouteWalkStart& start) const;
     // FindWalkStart's start on a route that is one chain between the points given, without a
-    // walk of its table.
+    // walk of its table, where the points that take a fitting carry it (as the long runs are
+    // divided).
     bool FindChainWalkStart(INT oneEnd, INT otherEnd, RouteWalkStart& start);
     // The two ends of a route that is one tree of no junction.
     bool FindChainEnds(INT& oneEnd, INT& otherEnd) const;
@@ -705,8 +706,9 @@ public:
 
 private:
     void MarkChanged() { header.state |= kRouteStateGeometryChanged; }
-    // The walk from the start's segment goes from its end whose run walks on, as FindWalkStart's.
-    void OrientWalkStart(RouteWalkStart& start) const;
+    // The walk from the start's segment goes from its end whose run walks on, as FindWalkStart's;
+    // with `fittingsToCome` a point that takes a fitting ends the run.
+    void OrientWalkStart(RouteWalkStart& start, bool fittingsToCome = false) const;
     // The stored element of that id; none for the id -1 that names no element.
     const TmRouteSegment* FirstDrawnLine() const;
     bool EndsRoute(const TmRouteSegment& segment) const;

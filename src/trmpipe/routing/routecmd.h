@@ -1103,11 +1103,14 @@ private:
         // The lines split and the points that took a joint in the pass under way.
         std::vector<RunSplit> splits;
         std::vector<INT> marked;
-        // On a route that is one chain, its two ends (`chain` -1 not known yet, 0 no chain), and
-        // the end the last pass over the whole route walked every run from.
+        // On a route that is one chain, its two ends (`chain` -1 not known yet, 0 no chain), the
+        // end the last pass over the whole route met its runs from, and whether the pass under
+        // way looks first at the run at the other end (`next` keeps the runs in the chain's order
+        // from `walkedFrom`).
         INT chain = -1;
         INT chainEnds[2] = {-1, -1};
         INT walkedFrom = -1;
+        bool farFirst = false;
     };
     RunDivision m_division;
     bool DivideWholeRoute(INT& cuts);
@@ -1117,7 +1120,10 @@ private:
     void AppendRunPieces(const RoutePath& run, size_t firstSplit, std::vector<RoutePath>& pieces);
     bool SplitsKnown() const;
     bool DivisionStartHolds();
-    bool NextWalkKnown(bool whole);
+    bool WholeWalkFollowed(INT changed);
+    bool OnOneChain();
+    bool NextWalkKnown();
+    bool MeetsChainFrom(const RouteWalkStart& start, INT& from, bool& farFirst) const;
     bool ChainWalkKnown();
     bool WalkedFromAnEnd();
     void CheckChangedRuns(const std::vector<RoutePath>& pieces);

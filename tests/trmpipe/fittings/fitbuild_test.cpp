@@ -967,12 +967,13 @@ TEST_F(PipeBuildTest, RandomStaircasesLeaveNoSegmentWithoutATubeOrAWord) {
     }
 }
 
-// A long run is divided looking again only at the pieces of the run a pass cut, where the rest of
+// A long run is divided looking again only at the pieces of the runs a pass cut, where the rest of
 // the route is walked as before, and otherwise as the passes over the whole route divide it: the
 // same points and segments, id for id, the same places, joints and reports, and as many passes. A
 // long line, after a bend, as a branch of a tee, drawn towards its start, in tables small enough
-// that its walk starts elsewhere as it grows, two long runs at once, a loop, and a bend too long
-// to divide. A long line is walked whole twice, for the first cut takes the route's first line.
+// that its walk starts elsewhere as it grows, two and three long runs at corners, a short run whose
+// corner starts the walk, a loop, and a bend too long to divide. A route of one chain is walked
+// whole once, wherever its walk starts as it is divided.
 TEST_F(PipeBuildTest, ALongRunIsDividedAsPassesOverTheWholeRouteDivideIt) {
     const auto line = [&](double length) { Polyline({P(0, 0, 0), P(length, 0, 0)}); };
     const auto bend = [&](double before, double after) {
@@ -987,28 +988,43 @@ TEST_F(PipeBuildTest, ALongRunIsDividedAsPassesOverTheWholeRouteDivideIt) {
         INT table;  // the buckets of the route's tables
         INT whole;  // the most passes over the whole route; 0: any
     } cases[] = {
-        {"a long line", [&] { line(60500); }, 1000, 1021, 2},
-        {"after a bend", [&] { bend(900, 30000); }, 1000, 1021, 2},
+        {"a long line", [&] { line(60500); }, 1000, 1021, 1},
+        {"after a bend", [&] { bend(900, 30000); }, 1000, 1021, 1},
         {"a branch of a tee",
          [&] {
              const std::vector<INT> run = Polyline({P(0, 0, 0), P(3000, 0, 0), P(3500, 0, 0)});
              Line(run[1], Point(3000, 25000, 0));
          },
          1000, 1021, 3},
-        {"drawn towards its start", [&] { Polyline({P(40000, 0, 0), P(0, 0, 0)}); }, 1000, 1021, 2},
-        {"in small tables", [&] { line(90500); }, 1000, 11, 0},
+        {"drawn towards its start", [&] { Polyline({P(40000, 0, 0), P(0, 0, 0)}); }, 1000, 1021, 1},
+        {"in small tables", [&] { line(90500); }, 1000, 11, 1},
         // Its walk starts now at the piece left to divide, now at the route's first line.
-        {"in small tables, walked whole twice", [&] { line(300500); }, 1000, 13, 2},
-        {"drawn towards its start in small tables", [&] { Polyline({P(200500, 0, 0), P(0, 0, 0)}); }, 1000, 13, 0},
-        {"a corner in small tables", [&] { Polyline({P(0, 0, 0), P(0, 30500, 0), P(60000, 30500, 0)}); }, 1000, 13, 0},
-        {"two long runs", [&] { Polyline({P(0, 0, 0), P(20000, 0, 0), P(20000, 20000, 0)}); }, 1000, 1021, 0},
+        {"in small tables, its walk starting here and there", [&] { line(300500); }, 1000, 13, 1},
+        {"drawn towards its start in small tables", [&] { Polyline({P(200500, 0, 0), P(0, 0, 0)}); }, 1000, 13, 1},
+        {"a corner in small tables", [&] { Polyline({P(0, 0, 0), P(0, 30500, 0), P(60000, 30500, 0)}); }, 1000, 13, 1},
+        {"two long runs", [&] { Polyline({P(0, 0, 0), P(25000, 0, 0), P(25000, 25000, 0)}); }, 1000, 1021, 1},
+        {"a long run and a short one in small tables",
+         [&] { Polyline({P(0, 0, 0), P(60500, 0, 0), P(60500, 500, 0)}); }, 1000, 13, 1},
+        // Its walk starts at the short run, from the corner.
+        {"a short run drawn before a long one",
+         [&] {
+             const std::vector<INT> corner = Polyline({P(60500, 0, 0), P(60500, 500, 0)});
+             Line(Point(0, 0, 0), corner[0]);
+         },
+         1000, 1021, 1},
+        {"two long runs in small tables",
+         [&] { Polyline({P(0, 0, 0), P(150500, 0, 0), P(150500, 150700, 0)}); }, 1000, 13, 1},
+        {"three long runs",
+         [&] { Polyline({P(0, 0, 0), P(30500, 0, 0), P(30500, 20000, 0), P(0, 20000, 0)}); }, 1000, 1021, 1},
+        {"three long runs in small tables",
+         [&] { Polyline({P(0, 0, 0), P(100500, 0, 0), P(100500, 120250, 0), P(0, 120250, 0)}); }, 1000, 13, 1},
         {"a loop",
          [&] {
              const std::vector<INT> run = Polyline({P(0, 0, 0), P(9000, 0, 0), P(9000, 9000, 0), P(0, 9000, 0)});
              Line(run.back(), run.front());
          },
          1000, 1021, 0},
-        {"a bend too long", [&] { bend(2500, 2500); }, 150, 1021, 0},
+        {"a bend too long", [&] { bend(2500, 2500); }, 150, 1021, 1},
     };
     Route().GetPipelineSettings().minSegmentLength = 20;
     const auto start = [&](const auto& c) {
