@@ -143,9 +143,9 @@ HRESULT ReadCount(ITrmStream* stream, INT& count) {
 }
 
 // The values an entity set itself, by parameter id.
-HRESULT SaveEntityParams(ITrmStream* stream, const TmEntityParamSet& params) {
-    HRESULT result = stream->writeInt(static_cast<INT>(params.values().size()));
-    for (const auto& [id, value] : params.values()) {
+HRESULT SaveEntityParams(ITrmStream* stream, const std::map<INT, TRMVariant>& values) {
+    HRESULT result = stream->writeInt(static_cast<INT>(values.size()));
+    for (const auto& [id, value] : values) {
         if (SUCCEEDED(result))
             result = stream->writeInt(id);
         if (SUCCEEDED(result))
@@ -171,8 +171,9 @@ HRESULT ReadParamValues(ITrmStream* stream, Store store) {
     return result;
 }
 
-HRESULT LoadEntityParams(ITrmStream* stream, TmEntityParamSet& params) {
-    return ReadParamValues(stream, [&](INT id, const TRMVariant& value) { params.setValue(id, value); });
+// The set is made only for an object that has a value of its own.
+HRESULT LoadEntityParams(ITrmStream* stream, TmObjectPart& part) {
+    return ReadParamValues(stream, [&](INT id, const TRMVariant& value) { part.params().setValue(id, value); });
 }
 
 // An object whose class nobody registered: its class id and data as they were read, written
@@ -631,7 +632,7 @@ HRESULT ITmDocument::SaveObjects(ITrmStream* stream, std::FILE* file) {
         if (SUCCEEDED(result))
             result = stream->writeStream(data);
         if (SUCCEEDED(result))
-            result = SaveEntityParams(stream, object->platformPart()->params());
+            result = SaveEntityParams(stream, object->platformPart()->paramValues());
         if (SUCCEEDED(result) && file)
             result = FlushWhenFull(stream, file);
         if (FAILED(result)) {
@@ -803,7 +804,7 @@ HRESULT ITmDocument::LoadObjects(ITrmStream* stream, WORD minor) {
             m_unread.push_back(id);
         // Files of version 1.0 carry no entity parameters.
         if (SUCCEEDED(result) && minor >= 1)
-            result = LoadEntityParams(stream, object->platformPart()->params());
+            result = LoadEntityParams(stream, *object->platformPart());
     }
     return result;
 }

@@ -136,7 +136,23 @@ void ITmObject::detachPart() {
 // TmObjectPart
 
 TmObjectPart::TmObjectPart(ITmObject& owner, const trmWorkID& id, ITmDocument* document, INT number)
-    : m_owner(owner), m_id(id), m_document(document), m_number(number), m_params(document) {}
+    : m_owner(owner), m_id(id), m_document(document), m_number(number) {}
+
+TmObjectPart::TmObjectPart(const TmObjectPart& source)
+    : TmObjectPart(source.m_owner, source.m_id, source.m_document, source.m_number) {
+    restoreFrom(source);
+}
+
+TmEntityParamSet& TmObjectPart::params() {
+    if (!m_params)
+        m_params = std::make_unique<TmEntityParamSet>(m_document);
+    return *m_params;
+}
+
+const std::map<INT, TRMVariant>& TmObjectPart::paramValues() const {
+    static const std::map<INT, TRMVariant> none;
+    return m_params ? m_params->values() : none;
+}
 
 void TmObjectPart::restoreFrom(const TmObjectPart& saved) {
     m_id = saved.m_id;
@@ -147,7 +163,7 @@ void TmObjectPart::restoreFrom(const TmObjectPart& saved) {
     m_scale = saved.m_scale;
     m_displayFactor = saved.m_displayFactor;
     m_refreshes = saved.m_refreshes;
-    m_params = saved.m_params;
+    m_params = saved.m_params ? std::make_unique<TmEntityParamSet>(*saved.m_params) : nullptr;
 }
 
 HRESULT TmObjectPart::QueryInterface(REFIID iid, void** object) {

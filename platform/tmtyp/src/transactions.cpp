@@ -215,7 +215,7 @@ bool TmUndoSnapshot::Unchanged() const {
         TmObjectPart* part = object->platformPart();
         const auto held = part ? doc.m_index.find(part->id()) : doc.m_index.end();
         if (held == doc.m_index.end() || held->second != object ||
-            !SameValues(part->params().values(), entry->part->params().values()))
+            !SameValues(part->paramValues(), entry->part->paramValues()))
             return false;
         auto* entity = dynamic_cast<ITmEntity*>(object);
         if (entity && entry->unwritten)

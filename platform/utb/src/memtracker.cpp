@@ -21,23 +21,29 @@
 
 namespace {
 
-// Every block carries a header in front of it: the live blocks form a list (for the leak
-// report) and each knows its size, site and birth, so a free needs no look-up.
-struct alignas(16) BlockHeader {
-    BlockHeader* prev;
-    BlockHeader* next;
-    ULONGLONG size;
-    ULONGLONG serial;
-    std::uint32_t site;
-    BYTE flag;
-    std::uint32_t magic;
-};
-
-constexpr std::uint32_t kLiveMagic = 0x7E3B10C5;
-constexpr std::uint32_t kFreedMagic = 0xDEADF4EE;
 // Requests beyond 1 TiB fail at once: no real caller asks for that, and a negative size
 // passed by a caller arrives here as such a request.
 constexpr ULONGLONG kLargestRequest = ULONGLONG{1} << 40;
+
+// Every block carries a header in front of it: the live blocks form a list (for the leak
+// report) and each knows its size, site and birth, so a free needs no look-up. The header is
+// packed into 32 bytes: a route drawn point by point keeps a score of small blocks a point, and
+// a header of 48 took a kilobyte a point of its own. The fields are as wide as what they hold
+// can be: a size up to the largest request, millions of sites, a birth number that would take
+// years of allocations to run out.
+struct alignas(16) BlockHeader {
+    BlockHeader* prev;
+    BlockHeader* next;
+    ULONGLONG size : 41;
+    ULONGLONG site : 23;
+    ULONGLONG serial : 48;
+    ULONGLONG magic : 16;
+};
+static_assert(sizeof(BlockHeader) == 32, "a block's header takes two 16-byte units");
+static_assert(kLargestRequest < (ULONGLONG{1} << 41), "the size field holds the largest request");
+
+constexpr ULONGLONG kLiveMagic = 0x7E3B;
+constexpr ULONGLONG kFreedMagic = 0xF4EE;
 constexpr std::size_t kRecordedCallsKept = 10000;
 constexpr int kHeapBlockLimit = 32 << 20;
 constexpr int kHeapKeptFree = 256 << 20;
@@ -116,7 +122,7 @@ BlockHeader* HeaderOf(void* block) {
 
 struct TrmMemTracker::State {
     mutable std::mutex mutex;
-    BlockHeader head{&head, &head, 0, 0, 0, 0, 0};  // sentinel of the live list
+    BlockHeader head{&head, &head, 0, 0, 0, 0};  // sentinel of the live list
     ULONGLONG serial = 0;
     std::int64_t refusedFrees = 0;
 
@@ -215,7 +221,7 @@ struct TrmMemTracker::State {
         calls.push_back({op, block, size, file ? file : "", line, flag, result});
     }
 
-    void* NewBlock(ULONGLONG size, const char* file, INT line, BYTE flag) {
+    void* NewBlock(ULONGLONG size, const char* file, INT line) {
         if (ShouldFail(file, line) || size > kLargestRequest)
             return nullptr;
         auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
@@ -224,7 +230,6 @@ struct TrmMemTracker::State {
         header->size = size;
         header->serial = ++serial;
         header->site = SiteIndex(file, line);
-        header->flag = flag;
         header->magic = kLiveMagic;
         Link(header);
         return header + 1;
@@ -308,7 +313,7 @@ TrmMemTracker::TrmMemTracker() : m_state(new State) {
 
 void* TrmMemTracker::Alloc(ULONGLONG size, LPCSTR file, INT line, BYTE flag) {
     StateLock lock(m_state->mutex);
-    void* block = m_state->NewBlock(size, file, line, flag);
+    void* block = m_state->NewBlock(size, file, line);
     m_state->Record(TrmMemOp::Alloc, nullptr, size, file, line, flag, block);
     return block;
 }
@@ -317,7 +322,7 @@ void* TrmMemTracker::Realloc(void* block, ULONGLONG size, LPCSTR file, INT line)
     StateLock lock(m_state->mutex);
     void* result = nullptr;
     if (!block)
-        result = m_state->NewBlock(size, file, line, 0);
+        result = m_state->NewBlock(size, file, line);
     else if (size == 0)
         m_state->ReleaseBlock(block);
     else

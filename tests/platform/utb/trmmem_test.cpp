@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -46,6 +47,27 @@ TEST_F(TrmMemTest, AccountsLiveBlocksPerSiteAndReportsLeaks) {
     EXPECT_EQ(mem.LeakReport(mark), "");
     EXPECT_EQ(mem.Total().blocks, before.blocks);
     EXPECT_EQ(mem.Total().bytes, before.bytes);
+}
+
+// The header in front of a block is packed: every block still starts on 16 bytes, as the
+// platform's values of 16-byte alignment need, and a block fills to its last byte without
+// reaching its neighbour's header.
+TEST_F(TrmMemTest, PackedHeadersKeepEveryBlockAlignedAndWhole) {
+    const ULONGLONG mark = mem.Mark();
+    const std::int64_t refused = mem.RefusedFrees();
+    std::vector<unsigned char*> blocks;
+    for (ULONGLONG size = 1; size <= 80; ++size) {
+        auto* block = static_cast<unsigned char*>(mem.Alloc(size, "packed", static_cast<INT>(size), 0));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u) << size;
+        std::memset(block, 0xCD, size);
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(mem.Usage("packed", 80).bytes, 80u);
+    for (unsigned char* block : blocks)
+        mem.Free(block, "packed", 0, 0);
+    EXPECT_EQ(mem.LeakReport(mark), "");
+    EXPECT_EQ(mem.RefusedFrees(), refused);
 }
 
 // A process with one thread takes no lock; once it has more, the accounting must still add up.

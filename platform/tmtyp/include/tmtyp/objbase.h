@@ -161,6 +161,8 @@ protected:
 class TmObjectPart final : public ITmEntityPart, public ITmEntityHost {
 public:
     TmObjectPart(ITmObject& owner, const trmWorkID& id, ITmDocument* document, INT number);
+    TmObjectPart(const TmObjectPart& source);
+    TmObjectPart& operator=(const TmObjectPart&) = delete;
 
     // Counted with its owner.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -179,10 +181,13 @@ public:
 
     trmWorkID getId() override { return m_id; }
     HRESULT update() override;
-    ITmEntityParams* getParams() override { return &m_params; }
+    ITmEntityParams* getParams() override { return &params(); }
 
     const trmWorkID& id() const { return m_id; }
-    TmEntityParamSet& params() { return m_params; }
+    // The entity's own parameter set, made when first asked for.
+    TmEntityParamSet& params();
+    // The values the entity set itself (none while no set was made).
+    const std::map<INT, TRMVariant>& paramValues() const;
     // The number a script picks the object by ("pick object N"): its place in append order.
     INT number() const { return m_number; }
     const trmWorkIDArray& dependents() const { return m_dependents; }
@@ -202,7 +207,9 @@ private:
     double m_scale = 1.0;
     double m_displayFactor = 1.0;
     INT m_refreshes = 0;
-    TmEntityParamSet m_params;
+    // Most objects of a document never keep a value of their own (a route drawn point by point
+    // appends three drawn items a point), so the set is made on demand.
+    std::unique_ptr<TmEntityParamSet> m_params;
 };
 
 // ---------------------------------------------------------------------------------------------
