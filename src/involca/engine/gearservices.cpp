@@ -1,7 +1,9 @@
 // The services the calculators and the dialogs share.
 #include "gearservices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "tmtyp/context.h"
 #include "win/resource.h"
@@ -102,11 +104,35 @@ TrmStringW FormatDouble(double value) {
     return FormatDouble(text, value);
 }
 
-TrmStringW FormatNumberInWords(double value) {
-    TrmStringW text = FormatDouble(value);
+namespace {
+
+// A number of `digits` significant digits written out in full, as a person writes it: 10000000,
+// 0.000001, never 1e+07 nor 1e-06. Zeros after the point are dropped.
+TrmStringW PlainDigits(double value, int digits) {
+    TrmStringW text;
+    text.Format(u"%.*g", digits, value);
+    if (!std::isfinite(value) || std::u16string_view(text.GetString()).find(u'e') == std::u16string_view::npos)
+        return text;
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    text.Format(u"%.*f", std::max(0, digits - 1 - exponent), value);
+    if (std::u16string_view(text.GetString()).find(u'.') != std::u16string_view::npos) {
+        text.TrimRight(u"0");
+        text.TrimRight(u".");
+    }
+    return text;
+}
+
+// The decimal separator of the session's language.
+TrmStringW InWords(TrmStringW text) {
     if (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN)
         text.Replace(u".", u",");
     return text;
+}
+
+}  // namespace
+
+TrmStringW FormatNumberInWords(double value) {
+    return InWords(PlainDigits(value, 6));
 }
 
 TrmStringW FormatDoubleExact(double value) {
@@ -119,6 +145,10 @@ TrmStringW FormatDoubleExact(double value) {
     }
     text.Format(u"%.*g", kRoundTrip, value);
     return text;
+}
+
+TrmStringW FormatExactInWords(double value) {
+    return InWords(FormatDoubleExact(value));
 }
 
 double ParseDouble(LPCWSTR text) {

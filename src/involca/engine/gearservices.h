@@ -44,12 +44,16 @@ TrmStringW LoadResourceText(UINT id);
 // The number with "%g": 2.5, 100, 1e-06.
 TrmStringW& FormatDouble(TrmStringW& text, double value);
 TrmStringW FormatDouble(double value);
-// A computed number said in a message, "%g" with the decimal separator of the session's
-// language ("-1,5" in Russian, "-1.5" in English), as the person types numbers beside it.
+// A computed number said in a message, six digits with the decimal separator of the session's
+// language ("-1,5" in Russian, "-1.5" in English), as the person types numbers beside it, and
+// written out in full (10000000, not 1e+07).
 TrmStringW FormatNumberInWords(double value);
 // The shortest "%g" text that reads back as the very number: what was typed for it, where "%g"
 // would round 2.0000000001 to 2.
 TrmStringW FormatDoubleExact(double value);
+// The same with the session's decimal separator: a stored value said as it is held, so that a
+// value refused for a fraction shows the fraction.
+TrmStringW FormatExactInWords(double value);
 // A number typed with "." or "," as the decimal separator; text that is no number reads as 0.
 double ParseDouble(LPCWSTR text);
 INT ParseInt(LPCWSTR text);
