@@ -513,6 +513,9 @@ describe_output() {
         gearpartquote.trmdoc) what="a bevel gear part whose refused grid values were quoted as typed, in Russian and on the Inventor-type host" ;;
         setscase_a.trmdoc) what="a spur analysis whose set \"Shared\" replaced another session's \"shared\"" ;;
         setscase_b.trmdoc) what="a spur analysis that saved a set \"shared\" while another session's results were open" ;;
+        setsdelete_pre.trmdoc) what="a spur analysis whose results stored the set \"Shared\" two later sessions read" ;;
+        setsdelete_a.trmdoc) what="a spur analysis whose session deleted \"Shared\" after another changed it: the other's set kept" ;;
+        setsdelete_b.trmdoc) what="a spur analysis that renamed \"Shared\" to \"SHARED\" and added a value while another session's results were open" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -1346,6 +1349,18 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "spur results held open while another session saves a set \"shared\", then a set \"Shared\" saved: one name, so it replaces the other's, said in words"
     if grep -q -F '"shared;' "$dir/setscase/settings.trm" || ! grep -q -F '"Shared;' "$dir/setscase/settings.trm"; then
         echo "demo: the shared settings file should hold the set \"Shared\" alone" >&2
+        exit 1
+    fi
+    # A set deleted here while another session renamed and changed it: the other's change is
+    # kept, and the person told.
+    mkdir -p "$dir/setsdelete"
+    demo_step dwg setsdelete_pre.trmdoc setsdelete_pre.trms \
+        "a spur design whose results store a parameter set \"Shared\", which the next two sessions read" --settings "$dir/setsdelete"
+    demo_meanwhile setsdelete_a.trmdoc setsdelete_a.txt build/demo/gear_sets_delete_open.png \
+        setsdelete_b.trmdoc setsdelete_b.trms "$dir/setsdelete" \
+        "spur results held open while another session renames the set \"Shared\" to \"SHARED\" and adds a value, then \"Shared\" deleted here: the other's set kept, said in words"
+    if ! grep -q -F '"SHARED;' "$dir/setsdelete/settings.trm"; then
+        echo "demo: the shared settings file should keep the other session's set \"SHARED\"" >&2
         exit 1
     fi
     # A copy of that database made read-only (mode 444) in a settings folder of its own.
