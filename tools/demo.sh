@@ -521,9 +521,18 @@ describe_output() {
         gearwidering_ru.trmdoc) what="a circular bevel pair on a ring wider than its mean cone distance refused naming the width in Russian, then taken" ;;
         gearcontactadvice.trmdoc) what="a spiral bevel pair of shifts below 0 refused for its contact ratio, advised shifts nearer 0, taken unshifted" ;;
         gearcontactadvice_ru.trmdoc) what="straight stub bevel teeth shifted by -0,5 refused in Russian for a contact ratio of 0,498, taken unshifted" ;;
+        gearwideinner.trmdoc) what="straight and circular bevel rings whose inner ends fail refused naming their widths, then taken narrower" ;;
+        gearwideinner_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearcontactaddendum.trmdoc) what="unshifted circular stub teeth refused for their contact ratio, advised a larger addendum coefficient, taken with the standard contour" ;;
+        gearcontactaddendum_ru.trmdoc) what="unshifted straight stub teeth advised a larger addendum coefficient in Russian, taken at 0,8" ;;
+        gearfractionstored.trmdoc) what="a bevel gear part stored with 5.0000001 teeth, named as held, mended to 20" ;;
+        gearfractionstored_ru.trmdoc) what="the same named in a Russian session on the DWG-type host" ;;
         gearpartquote.trmdoc) what="a bevel gear part whose refused grid values were quoted as typed, in Russian and on the Inventor-type host" ;;
         setscase_a.trmdoc) what="a spur analysis whose set \"Shared\" replaced another session's \"shared\"" ;;
         setscase_b.trmdoc) what="a spur analysis that saved a set \"shared\" while another session's results were open" ;;
+        setsdelete_pre.trmdoc) what="a spur analysis whose results stored the set \"Shared\" two later sessions read" ;;
+        setsdelete_a.trmdoc) what="a spur analysis whose session deleted \"Shared\" after another changed it: the other's set kept" ;;
+        setsdelete_b.trmdoc) what="a spur analysis that renamed \"Shared\" to \"SHARED\" and added a value while another session's results were open" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -1332,6 +1341,23 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "spiral bevel teeth 9/19 at 45 degrees shifted by -0.34 and -0.32: refused for the contact ratio, advised shifts nearer 0; taken unshifted"
     demo_step inventor gearcontactadvice_ru.trmdoc gearcontactadvice_ru.trms \
         "straight stub bevel teeth 14/15 shifted by -0,5: the contact ratio 0,498 said with a comma, shifts nearer 0 advised; taken unshifted" --lang ru
+    # A ring is judged at its inner end as at its outer end: what fails there names the width.
+    demo_step dwg gearwideinner.trmdoc gearwideinner.trms \
+        "straight bevel teeth 20/40 on rings of 80 and 89,44 mm refused naming the width and the tips below their pitch cones at the inner end; circular 12/40 cut as form I on 145 and 160 mm refused naming the width, not the cutter head; taken on 25 and 23 mm"
+    demo_step inventor gearwideinner_ru.trmdoc gearwideinner_ru.trms \
+        "the same in a Russian session on the Inventor-type host, numbers typed and said with commas" --lang ru
+    # A short contact is advised on what the inputs have: unshifted stub teeth, a larger addendum.
+    demo_step dwg gearcontactaddendum.trmdoc gearcontactaddendum.trms \
+        "unshifted circular stub teeth 9/19 at 45 degrees, addendum coefficient 0.6: advised a larger addendum coefficient or more teeth, not shifts nearer 0; taken with the standard contour"
+    demo_step inventor gearcontactaddendum_ru.trmdoc gearcontactaddendum_ru.trms \
+        "unshifted straight stub teeth 14/15, addendum coefficient 0,6, in Russian: advised a larger addendum coefficient; taken at 0,8" --lang ru
+    # A stored fraction of a tooth is named as held, and no cutter head is judged by it.
+    cp "$top/data/examples/gearfractionstored.trmdoc" "$dir/gearfractionstored.trmdoc"
+    demo_typed inventor gearfractionstored.trmdoc gearfractionstored.txt \
+        "a bevel gear part stored with 5.0000001 teeth: named as held, not as 5, no cutter head named; 20 teeth taken"
+    cp "$top/data/examples/gearfractionstored.trmdoc" "$dir/gearfractionstored_ru.trmdoc"
+    demo_typed dwg gearfractionstored_ru.trmdoc gearfractionstored_ru.txt \
+        "the same stored part read in a Russian session on the DWG-type host, its teeth said with a comma" --lang ru
     # A value refused in the property grid is quoted as typed, in Russian and on the other host.
     demo_typed dwg gearpartquote.trmdoc gearpartquote_ru.txt \
         "a bevel gear part refusing \"4,0\" teeth, \"45,50\" degrees, a shift of \"1e3\" and the form \"2,0000000001\", each quoted as typed in Russian" --lang ru
@@ -1366,6 +1392,18 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "spur results held open while another session saves a set \"shared\", then a set \"Shared\" saved: one name, so it replaces the other's, said in words"
     if grep -q -F '"shared;' "$dir/setscase/settings.trm" || ! grep -q -F '"Shared;' "$dir/setscase/settings.trm"; then
         echo "demo: the shared settings file should hold the set \"Shared\" alone" >&2
+        exit 1
+    fi
+    # A set deleted here while another session renamed and changed it: the other's change is
+    # kept, and the person told.
+    mkdir -p "$dir/setsdelete"
+    demo_step dwg setsdelete_pre.trmdoc setsdelete_pre.trms \
+        "a spur design whose results store a parameter set \"Shared\", which the next two sessions read" --settings "$dir/setsdelete"
+    demo_meanwhile setsdelete_a.trmdoc setsdelete_a.txt build/demo/gear_sets_delete_open.png \
+        setsdelete_b.trmdoc setsdelete_b.trms "$dir/setsdelete" \
+        "spur results held open while another session renames the set \"Shared\" to \"SHARED\" and adds a value, then \"Shared\" deleted here: the other's set kept, said in words"
+    if ! grep -q -F '"SHARED;' "$dir/setsdelete/settings.trm"; then
+        echo "demo: the shared settings file should keep the other session's set \"SHARED\"" >&2
         exit 1
     fi
     # A copy of that database made read-only (mode 444) in a settings folder of its own.

@@ -379,6 +379,46 @@ TEST_F(GearExample, AGearPartStoredOutsideItsTableIsNamedOnReadAndKept) {
     }
 }
 
+// A bevel gear part stored with 5.0000001 teeth, opened at the terminal on either host kind, in
+// English and in Russian: the teeth are named as held (they were said "z = 5"), no cutter head is
+// judged by them, and 20 teeth mend the part; read back again, nothing is said.
+TEST_F(GearExample, AStoredFractionOfATeethIsNamedAsHeld) {
+    const struct {
+        const char* typed;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* named;
+    } runs[] = {{"gearfractionstored.txt", trm::kInventorHost, trm::host::Language::English,
+                 "the stored z = 5.0000001 is not a whole number from 5 to 1000"},
+                {"gearfractionstored_ru.txt", trm::kDwgHost, trm::host::Language::Russian,
+                 "сохранённое значение z = 5,0000001 — не целое число от 5 до 1000"}};
+    for (const auto& run : runs) {
+        NewProcess();
+        m_language = run.language;
+        const std::string document = std::string(run.typed) + ".trmdoc";
+        std::filesystem::remove(TempDir() + "/" + document);
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/gearfractionstored.trmdoc", TempDir() + "/" + document);
+        double teeth = -1;
+        const int exit = PlayTyped(run.typed, run.host, document, [&](ITmDocument& document) {
+            const auto bevel = PartsNamed(document, u"Bevel gear");
+            ASSERT_EQ(bevel.size(), 1u);
+            teeth = Number(*bevel[0], u"z");
+        });
+        EXPECT_EQ(exit, trm::host::kExitOk) << run.typed << "\n" << m_err.str();
+        EXPECT_EQ(teeth, 20) << run.typed;
+        const auto shown = trm::EventsOf("msgbox");
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [&](const std::string& e) { return e.find(run.named) != std::string::npos; }),
+                  1)
+            << run.typed;
+        for (const std::string& box : shown)
+            EXPECT_EQ(box.find("dCutter"), std::string::npos) << box;
+        NewProcess();
+        EXPECT_EQ(PlayText("property last\n", run.host, document), trm::host::kExitOk) << run.typed << m_err.str();
+    }
+    m_language = trm::host::Language::English;
+}
+
 // The shipped document whose bevel gear part holds a form code of no form, opened by a script
 // that does not answer the reader's box (random session seed 61217): the box stands before line
 // 1, and the failure is named at that line in both languages, as a refused line is; the document
@@ -579,7 +619,11 @@ TEST_F(GearExample, PairsAreJudgedByOneMeshRuleInEitherLanguage) {
                  {"gearwidering.trms", trm::kDwgHost, trm::host::Language::English},
                  {"gearwidering_ru.trms", trm::kInventorHost, trm::host::Language::Russian},
                  {"gearcontactadvice.trms", trm::kDwgHost, trm::host::Language::English},
-                 {"gearcontactadvice_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+                 {"gearcontactadvice_ru.trms", trm::kInventorHost, trm::host::Language::Russian},
+                 {"gearwideinner.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearwideinner_ru.trms", trm::kInventorHost, trm::host::Language::Russian},
+                 {"gearcontactaddendum.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearcontactaddendum_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
     for (const auto& play : plays) {
         NewProcess();
         std::filesystem::remove(TempDir() + "/pairs.trmdoc");

@@ -291,14 +291,7 @@ void SettingsStore::Change(std::u16string_view section, std::u16string_view key,
     const fs::path folder = fs::path(m_path).parent_path();
     fs::create_directories(folder, error);
     const FolderLock lock(folder.string());
-    // A file removed meanwhile holds nothing: the change starts it anew.
-    const std::optional<std::string> now = FileText(m_path);
-    std::vector<Section> held = std::exchange(m_sections, {});
-    if (now && !Parse(*now)) {
-        // Damaged by another program meanwhile: it is left as it is, as one found so at the start.
-        LogEvent("context", "the settings file " + m_path + " is not written: " + m_error);
-        m_sections = std::move(held);
-        m_refused = true;
+    if (!Reread()) {
         change(Obtain(section, key));
         return;
     }
@@ -306,6 +299,26 @@ void SettingsStore::Change(std::u16string_view section, std::u16string_view key,
     std::string reason;
     if (!Save(reason))
         TellNotKept(section, key, reason);
+}
+
+bool SettingsStore::Reread() {
+    // A file removed meanwhile holds nothing: what follows starts it anew.
+    const std::optional<std::string> now = FileText(m_path);
+    std::vector<Section> held = std::exchange(m_sections, {});
+    if (!now || Parse(*now))
+        return true;
+    // Damaged by another program meanwhile: it is left as it is, as one found so at the start.
+    LogEvent("context", "the settings file " + m_path + " is not written: " + m_error);
+    m_sections = std::move(held);
+    m_refused = true;
+    return false;
+}
+
+void SettingsStore::Refresh() {
+    if (m_refused || m_path.empty())
+        return;
+    const FolderLock lock(std::filesystem::path(m_path).parent_path().string());
+    Reread();
 }
 
 // The file is replaced whole or not at all: a full disk leaves it as it was, and no cut copy

@@ -37,7 +37,12 @@ public:
         values.RemoveAll();
         if (!m_open)
             return E_FAIL;
-        for (const std::u16string& value : PlatformSettings()->ReadList(m_section, m_key)) {
+        // Value lists are what sessions on one folder share (parameter sets, say): a list is
+        // read as the file holds it now, so that a change another session made meanwhile is
+        // seen before this one writes over it.
+        const std::shared_ptr<SettingsStore> settings = PlatformSettings();
+        settings->Refresh();
+        for (const std::u16string& value : settings->ReadList(m_section, m_key)) {
             if (count >= 0 && values.GetSize() >= count)
                 break;
             values.Add(TrmStringW(value.c_str()));

@@ -1,4 +1,5 @@
 // The platform's typed value: conversions, text form, parsing and equality.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -185,9 +186,38 @@ TrmStringW GeneralNumberText(double value, INT precision) {
     return NumberText(value, std::chars_format::general, precision);
 }
 
+namespace {
+
+// `text`, printf's text of `value`, written out in full where printf chose an exponent form:
+// 10000000 for 1e+07, 0.0000015 for 1.5e-06, keeping the digits printf kept.
+TrmStringW WrittenOut(TrmStringW text, double value) {
+    const std::u16string_view shown(text.GetString());
+    const size_t exponentAt = shown.find_first_of(u"eE");
+    if (!std::isfinite(value) || value == 0 || exponentAt == std::u16string_view::npos)
+        return text;
+    // Numbers far beyond any length or load (a damaged record's) keep their exponent: written out
+    // they would run to hundreds of digits.
+    constexpr int kLongestWrittenOut = 15;
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    if (std::abs(exponent) > kLongestWrittenOut)
+        return text;
+    int digits = 0;
+    for (const char16_t c : shown.substr(0, exponentAt))
+        digits += c >= u'0' && c <= u'9' ? 1 : 0;
+    text.Format(u"%.*f", std::max(0, digits - 1 - exponent), value);
+    if (std::u16string_view(text.GetString()).find(u'.') != std::u16string_view::npos) {
+        text.TrimRight(u"0");
+        text.TrimRight(u".");
+    }
+    return text;
+}
+
+}  // namespace
+
 TrmStringW FormatNumberInWords(double value, LPCWSTR format) {
     TrmStringW text;
     text.Format(format, value);
+    text = WrittenOut(text, value);
     if (PRIMARYLANGID(trm::UiLanguage()) == LANG_RUSSIAN)
         text.Replace(u".", u",");
     return text;

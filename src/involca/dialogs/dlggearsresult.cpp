@@ -361,12 +361,19 @@ void CdlgGearsResult::SaveSets() {
     const int active = SelectedSet();
     const TrmStringW* name = active >= 0 ? &m_sets[active].name : nullptr;
     // A set another session changed meanwhile and this one changed too is this session's now:
-    // the person hears that the other change is gone.
-    for (const TrmStringW& replaced : SaveParamSets(*m_pCalc->getClassID(), m_setsRead, m_sets, 1, name)) {
-        TrmStringW message;
-        message.Format(LoadResourceText(IDS_SET_REPLACED), replaced.GetString());
-        GearMessageBoxText(this, message, MB_OK | MB_ICONINFORMATION, IDS_SET_REPLACED);
-    }
+    // the person hears that the other change is gone. One this session deleted stays as the
+    // other changed it, and the person hears that too.
+    const ParamSetConflicts conflicts = SaveParamSets(*m_pCalc->getClassID(), m_setsRead, m_sets, 1, name);
+    for (const TrmStringW& replaced : conflicts.replaced)
+        TellSetConflict(IDS_SET_REPLACED, replaced);
+    for (const TrmStringW& kept : conflicts.keptDeleted)
+        TellSetConflict(IDS_SET_KEPT, kept);
+}
+
+void CdlgGearsResult::TellSetConflict(UINT textId, const TrmStringW& name) {
+    TrmStringW message;
+    message.Format(LoadResourceText(textId), name.GetString());
+    GearMessageBoxText(this, message, MB_OK | MB_ICONINFORMATION, textId);
 }
 
 void CdlgGearsResult::SaveLayout() {

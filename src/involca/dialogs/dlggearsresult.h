@@ -60,6 +60,8 @@ private:
     TrmStringW DisplayText(INT id);
     void RefreshValues();
     void SaveSets();
+    // Says that another session's change of the set `name` was replaced or kept (`textId`).
+    void TellSetConflict(UINT textId, const TrmStringW& name);
     void SaveLayout();
 
     ITmGearCalculator* m_pCalc;

@@ -73,7 +73,8 @@ BOOL CdlgSpurInitTest::OnInitDialog() {
     m_pHelpBar = NewDialogToolBar(*this, IDC_IT_HELPBAR, 0, ID_GEAR_HELP, "dlgspurinittest", __LINE__);
     ActivateGearDialog(*this, IDD_SPUR_INIT_TEST);
     TrmStringW message;
-    message.Format(LoadResourceText(IDS_DISTANCE_CONFLICT), m_dEnteredDistance, m_dComputedDistance);
+    message.Format(LoadResourceText(IDS_DISTANCE_CONFLICT), FormatNumberInWords(m_dEnteredDistance).GetString(),
+                   FormatNumberInWords(m_dComputedDistance).GetString());
     SetDlgItemText(IDC_IT_MESSAGE, message);
     if (m_bStraightTeeth) {
         EnableDialogItem(*this, IDC_IT_CORRECT_ANGLE, false);

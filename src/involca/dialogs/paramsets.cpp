@@ -105,9 +105,12 @@ std::vector<ParamSet> ReadSets(ITmValueListStore& store) {
 // What the store is to hold after this session's sets: each set it kept as read stays as the
 // store has it now (another session's change of it, or its deletion, stands); each it added or
 // changed is its own, replacing what another session stored under that name meanwhile (the name
-// goes into `replaced`); a set it deleted stays deleted; sets of names it never read follow.
+// goes into `replaced`); a set it deleted stays deleted, but for one another session changed
+// meanwhile, whose change is not lost unheard (kept, its name in `keptDeleted`); sets of names
+// it never read follow.
 std::vector<ParamSet> MergedSets(const std::vector<ParamSet>& read, const std::vector<ParamSet>& mine,
-                                 const std::vector<ParamSet>& stored, std::vector<TrmStringW>& replaced) {
+                                 const std::vector<ParamSet>& stored, ParamSetConflicts& conflicts) {
+    std::vector<TrmStringW>& replaced = conflicts.replaced;
     std::vector<ParamSet> merged;
     for (const ParamSet& set : mine) {
         const ParamSet* before = Named(read, 0, set.name);
@@ -125,8 +128,10 @@ std::vector<ParamSet> MergedSets(const std::vector<ParamSet>& read, const std::v
     }
     for (const ParamSet& set : read) {
         const ParamSet* now = Named(stored, 0, set.name);
-        if (!Named(mine, 0, set.name) && now && !Same(now, set))
-            replaced.push_back(set.name);
+        if (Named(mine, 0, set.name) || !now || Same(now, set) || Named(merged, 0, now->name))
+            continue;
+        merged.push_back(*now);
+        conflicts.keptDeleted.push_back(now->name);
     }
     for (const ParamSet& set : stored) {
         if (!Named(read, 0, set.name) && !Named(merged, 0, set.name))
@@ -158,9 +163,9 @@ void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& ac
 // Another session on the same settings folder may have stored, changed or deleted sets since
 // this one read them: only this session's own changes are written, over what the store holds
 // now, and the list is written anew: one set of each name.
-std::vector<TrmStringW> SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read,
-                                      const std::vector<ParamSet>& sets, size_t first, const TrmStringW* active) {
-    std::vector<TrmStringW> replaced;
+ParamSetConflicts SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read, const std::vector<ParamSet>& sets,
+                                size_t first, const TrmStringW* active) {
+    ParamSetConflicts replaced;
     ITmValueListStore* store = OpenStoreKey(ClassKey(u"SetsList_", classId));
     if (!store)
         return replaced;

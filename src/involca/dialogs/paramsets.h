@@ -28,11 +28,19 @@ bool SameSetName(LPCWSTR a, LPCWSTR b);
 // one stored last, SameSetName), and gives the active set's name (empty when none is stored). Without a
 // store or key nothing is read.
 void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& active);
+// What a save did to other sessions' changes: the names of the sets whose change by another
+// session this session's change replaced, and of those another session changed that this one
+// deleted, which were kept as the other session stored them.
+struct ParamSetConflicts {
+    std::vector<TrmStringW> replaced;
+    std::vector<TrmStringW> keptDeleted;
+};
 // Writes the change from `read` (the class's sets as this session read them) to sets[first..]
-// over the sets stored now, one set of each name (SameSetName): a set this session added, changed or deleted
-// is as this session has it, one it kept as read stays as stored now (another session's change
-// or deletion of it stands), and sets another session stored under new names stay after this
-// session's. Stores `active` as the active set when given. Answers the names of the sets whose
-// change by another session this session's replaced. Without a store or key nothing is written.
-std::vector<TrmStringW> SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read,
-                                      const std::vector<ParamSet>& sets, size_t first, const TrmStringW* active);
+// over the sets stored now, one set of each name (SameSetName): a set this session added or
+// changed is as this session has it, one it deleted is gone unless another session changed it
+// meanwhile (that change stays), one it kept as read stays as stored now (another session's
+// change or deletion of it stands), and sets another session stored under new names stay after
+// this session's. Stores `active` as the active set when given. Without a store or key nothing
+// is written.
+ParamSetConflicts SaveParamSets(REFCLSID classId, const std::vector<ParamSet>& read, const std::vector<ParamSet>& sets,
+                                size_t first, const TrmStringW* active);

@@ -474,7 +474,8 @@ void CTmBevelGearGeom::AddReportValues(ITmReportDictionary& report) {
     }
     TrmStringW warning;
     if (outerModule && m_values[137] != 0 && std::fabs(m_values[86] - m_values[75]) > 0.2 && m_values.parent.IsNull())
-        warning.Format(LoadResourceText(IDS_W2_TEST), m_values[kGeoMte], m_values[77]);
+        warning.Format(LoadResourceText(IDS_W2_TEST), FormatNumberInWords(m_values[kGeoMte]).GetString(),
+                       FormatNumberInWords(m_values[77]).GetString());
     report.setValue(u"trm_W2_Test", warning);
     static const INT kAngles[] = {9, 10, 93, 24, 25, 26, 27, 28, 29, 30, 31, 84, 85, 119, 120, 125, 126, 150, 151, 152,
                                   159, 160, 161, 162, 175, 176, 177, 178, 179, 180, 181, 182, 300, 301, 42, 43};

@@ -686,19 +686,38 @@ double EquivalentGearContact(double zv, double haOverM, double at) {
 
 namespace {
 
-// The lower active points of the equivalent spur gears at each end, which mesh on their pitch
-// circles (`pitch`, the shifts moving the heights of the teeth, not the pitch cones) at the
-// transverse profile angle of that end, whose tips have the diameters `tip`.
-void EquivalentLowerPoints(BevelMesh& mesh, const double (&pitch)[2][2], const double (&tip)[2][2],
-                           const double (&angle)[2]) {
+// The heights of the teeth at each end: the outer ones as the chain gives them, the inner ones
+// less what the tip and root cones fall over the width of the ring (angles 24 to 27).
+void EndHeights(BevelMesh& mesh, const BevelGeomValues& g) {
+    for (int i = 0; i < 2; ++i) {
+        const double outer[2] = {g[17 + i], g[19 + i]};
+        const double angle[2] = {g[26 + i], g[24 + i]};
+        for (int h = 0; h < 2; ++h) {
+            const bool known = g.Given(17 + i) && g.Given(19 + i) && g.Given(24 + i) && g.Given(26 + i);
+            mesh.height[i][0][h] = outer[h];
+            mesh.height[i][1][h] = known ? outer[h] - g[kGeoB] * std::tan(angle[h]) : kGearUndefined;
+        }
+    }
+}
+
+// The lower active points and the transverse contact ratio of the equivalent spur gears of
+// `zv` teeth at each end, which mesh on their pitch circles (`pitch`, the shifts moving the
+// heights of the teeth, not the pitch cones) at the transverse profile angle of that end, whose
+// tips have the diameters `tip`; `overlap` is what the spiral adds to the contact along the face.
+void EquivalentEnds(BevelMesh& mesh, const double (&pitch)[2][2], const double (&tip)[2][2], const double (&angle)[2],
+                    double zv, double overlap) {
     for (int end = 0; end < 2; ++end) {
         const double centreDistance = 0.5 * (pitch[0][end] + pitch[1][end]);
+        double paths = -centreDistance * std::sin(angle[end]);
         for (int i = 0; i < 2; ++i) {
             const int mate = 1 - i;
             const double base = pitch[mate][end] * std::cos(angle[end]);
             mesh.lowerPoint[i][end] =
                 LowerActivePoint(centreDistance, angle[end], base, std::acos(base / tip[mate][end]));
+            paths += 0.5 * std::sqrt(Sq(tip[i][end]) - Sq(pitch[i][end] * std::cos(angle[end])));
         }
+        const double basePitch = kPi * pitch[0][end] / zv * std::cos(angle[end]);
+        mesh.endContact[end] = paths / basePitch + overlap;
     }
 }
 
@@ -730,7 +749,8 @@ BevelMesh StraightMesh(const BevelGeomValues& g) {
         mesh.contactRatio -= 0.5 * zv * tanA / kPi;
     }
     mesh.contactRatio += contact;
-    EquivalentLowerPoints(mesh, pitch, tip, {alpha, alpha});
+    EquivalentEnds(mesh, pitch, tip, {alpha, alpha}, g[kGeoZ1] / std::cos(g[9]), 0);
+    EndHeights(mesh, g);
     return mesh;
 }
 
@@ -749,21 +769,27 @@ BevelMesh CircularMesh(const BevelGeomValues& g) {
             tip[i][end] = g[171 + 2 * end + i];
         }
     }
+    EndHeights(mesh, g);
     const bool known = g.Given(198) && g.Given(199) && g.Given(150) && g.Given(151);
     mesh.contactRatio = known ? g[198] + g[199] : kGearUndefined;
     if (!known) {
         for (auto& ends : mesh.lowerPoint)
             ends[0] = ends[1] = kGearUndefined;
+        mesh.endContact[0] = mesh.endContact[1] = kGearUndefined;
         return mesh;
     }
-    EquivalentLowerPoints(mesh, pitch, tip, {g[150], g[151]});
+    EquivalentEnds(mesh, pitch, tip, {g[150], g[151]}, g[153], g[199]);
     return mesh;
 }
 
 }  // namespace
 
 BevelMesh BevelMeshValues(const BevelGeomValues& g) {
-    return g.Int(kGeoGearType) == 0 ? StraightMesh(g) : CircularMesh(g);
+    BevelMesh mesh = g.Int(kGeoGearType) == 0 ? StraightMesh(g) : CircularMesh(g);
+    // The outer end's contact is judged as the pair's, at the mean section the results list:
+    // the outer end's own is never under it, the heights falling toward the inner end.
+    mesh.endContact[0] = mesh.contactRatio;
+    return mesh;
 }
 
 BevelGeomValues::BevelGeomValues() {

@@ -74,13 +74,16 @@ double ThicknessAtTip(double zv, double st, double betaN, double ha, double tanA
 double EquivalentGearContact(double zv, double haOverM, double at);
 
 // What the mesh rule judges of a bevel pair, straight or circular, on its equivalent spur gears:
-// the tooth thickness on the tip of the pinion and the gear (0, 1) at the outer and inner end
-// (0, 1), the radius of curvature of each profile at its lower active point there, and the
-// contact ratio (for circular teeth the face contact ratio with the overlap of the spiral along
-// the face). Values the chain left undefined stay undefined.
+// the addendum and dedendum of the pinion and the gear (0, 1) at the outer and inner end (0, 1),
+// the tooth thickness on the tip there, the radius of curvature of each profile at its lower
+// active point, the contact ratio of each end (the outer end's the pair's, at the mean section),
+// and the pair's contact ratio (for circular teeth each with the overlap of the spiral along the
+// face). Values the chain left undefined stay undefined.
 struct BevelMesh {
+    double height[2][2][2] = {};  // [wheel][end][addendum, dedendum]
     double tip[2][2] = {};
     double lowerPoint[2][2] = {};
+    double endContact[2] = {};
     double contactRatio = 0;
 };
 BevelMesh BevelMeshValues(const BevelGeomValues& g);

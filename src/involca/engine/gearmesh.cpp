@@ -44,7 +44,6 @@ GearMeshFault NormalFault(const SpurValues& g, int i) {
 UINT Words(UINT pairWords, GearMeshDoor door) {
     constexpr UINT kDesignWords[][2] = {{IDS_MESH_FEW_TEETH, IDS_MESH_FEW_TEETH_DESIGN},
                                         {IDS_MESH_POINTED_TIP, IDS_MESH_POINTED_TIP_DESIGN},
-                                        {IDS_MESH_CONTACT_RATIO, IDS_MESH_CONTACT_RATIO_DESIGN},
                                         {IDS_MESH_INTERFERENCE, IDS_MESH_INTERFERENCE_DESIGN},
                                         {IDS_MESH_ONE_TOOTH_NORMAL, IDS_MESH_ONE_TOOTH_NORMAL_DESIGN}};
     if (door != GearMeshDoor::DesignInputs)
@@ -79,18 +78,90 @@ bool FiniteEnd(const BevelMesh& mesh, int end) {
     return true;
 }
 
-// A tooth pointed on its tip, or a tip cutting into the mate's root, at one end of the ring.
-GearMeshFault EndFault(const BevelMesh& mesh, int end, bool straight) {
+bool NotAbove(double value, double least) {
+    return Below(value, least) || value == least;
+}
+
+// Teeth with no height above or below their pitch cones at one end of the ring.
+GearMeshFault HeightFault(const BevelMesh& mesh, int end) {
+    constexpr Kind kHeightKinds[] = {Kind::NoAddendum, Kind::NoDedendum};
     for (int i = 0; i < 2; ++i) {
-        const double tip = mesh.tip[i][end];
-        if (Below(tip, 0) || tip == 0)
+        for (int h = 0; h < 2; ++h) {
+            if (const double height = mesh.height[i][end][h]; NotAbove(height, 0))
+                return {kHeightKinds[h], i, height};
+        }
+    }
+    return {};
+}
+
+// One end of the ring judged as a spur pair is: teeth of some height above and below their
+// pitch cones, tips not pointed, no tip cutting into the mate's root, a contact ratio of 1.
+GearMeshFault EndFault(const BevelMesh& mesh, int end, bool straight) {
+    if (const GearMeshFault height = HeightFault(mesh, end); height.kind != Kind::None)
+        return height;
+    for (int i = 0; i < 2; ++i) {
+        if (const double tip = mesh.tip[i][end]; NotAbove(tip, 0))
             return {end == kOuter ? Kind::PointedOuterEnd : Kind::PointedInnerEnd, i, tip, 0, !straight};
     }
     for (int i = 0; i < 2; ++i) {
         if (Below(mesh.lowerPoint[i][end], 0))
             return {Kind::Interference, i, mesh.lowerPoint[i][end]};
     }
+    if (Below(mesh.endContact[end], 1))
+        return {Kind::ContactRatio, 0, mesh.endContact[end]};
     return {};
+}
+
+// A fault at the inner end said as the width's, which sets where that end lies; a circular
+// tooth pointed there is its cutter head's to mend first.
+GearMeshFault WidthFault(const BevelGeomValues& g, const GearMeshFault& inner, bool straight) {
+    if (inner.kind == Kind::None || inner.cutterHead)
+        return inner;
+    GearMeshFault width{Kind::RingWidth, 0, g[kGeoB], g[2], !straight};
+    width.innerKind = inner.kind;
+    width.innerGear = inner.gear;
+    width.innerValue = inner.value;
+    return width;
+}
+
+// What a contact ratio under 1 is advised: shifts nearer 0 where one is not 0, a larger
+// addendum coefficient where it is under 1, more teeth always.
+GearMeshFault ContactFault(double ratio, double x1, double x2, double addendum) {
+    GearMeshFault fault{Kind::ContactRatio, 0, ratio};
+    fault.shifted = x1 != 0 || x2 != 0;
+    fault.lowAddendum = addendum < 1;
+    return fault;
+}
+
+UINT ContactWords(const GearMeshFault& fault, GearMeshDoor door) {
+    if (door == GearMeshDoor::DesignInputs)
+        return fault.shifted ? IDS_MESH_CONTACT_RATIO_DESIGN : IDS_MESH_CONTACT_RATIO_DESIGN_UNSHIFTED;
+    if (fault.shifted)
+        return fault.lowAddendum ? IDS_MESH_CONTACT_RATIO_SHIFTS_ADDENDUM : IDS_MESH_CONTACT_RATIO;
+    return fault.lowAddendum ? IDS_MESH_CONTACT_RATIO_ADDENDUM : IDS_MESH_CONTACT_RATIO_TEETH;
+}
+
+// The clause naming what fails at the inner end of a ring too wide.
+TrmStringW InnerEndText(const GearMeshFault& fault) {
+    const TrmStringW gear = LoadResourceText(fault.innerGear == 0 ? IDS_WHEEL_PINION : IDS_WHEEL_GEAR);
+    const TrmStringW mate = LoadResourceText(fault.innerGear == 0 ? IDS_WHEEL_GEAR : IDS_WHEEL_PINION);
+    const TrmStringW value = FormatNumberInWords(fault.innerValue);
+    TrmStringW text;
+    switch (fault.innerKind) {
+    case Kind::NoAddendum:
+    case Kind::NoDedendum: {
+        const TrmStringW height =
+            LoadResourceText(fault.innerKind == Kind::NoAddendum ? IDS_MESH_ADDENDUM : IDS_MESH_DEDENDUM);
+        text.Format(LoadResourceText(IDS_MESH_INNER_HEIGHT), height.GetString(), gear.GetString(), value.GetString());
+        break;
+    }
+    case Kind::PointedInnerEnd: text.Format(LoadResourceText(IDS_MESH_INNER_POINTED), gear.GetString(), value.GetString()); break;
+    case Kind::Interference:
+        text.Format(LoadResourceText(IDS_MESH_INNER_INTERFERENCE), mate.GetString(), gear.GetString(), value.GetString());
+        break;
+    default: text.Format(LoadResourceText(IDS_MESH_INNER_CONTACT), value.GetString()); break;
+    }
+    return text;
 }
 
 }  // namespace
@@ -169,9 +240,10 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
             return fault;
     }
     // Helical teeth overlap along the face as well: the total contact ratio is what must reach 1.
+    // Spur teeth have the standard addendum.
     constexpr INT kTotalContactRatio = 81;
     if (Below(g[kTotalContactRatio], 1))
-        return {Kind::ContactRatio, 0, g[kTotalContactRatio]};
+        return ContactFault(g[kTotalContactRatio], g[g.geo.x1], g[g.geo.x1 + 1], 1);
     for (int i = 0; check && i < 2; ++i) {
         if (const GearMeshFault fault = NormalFault(g, i); fault.kind != Kind::None)
             return fault;
@@ -185,41 +257,40 @@ double LeastCutterHeadOfCone(const BevelGeomValues& g) {
 }
 
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
-    // A head too small leaves the tooth line at the ends of the face without an angle: said
-    // first, as the cause of every value that then came out of no number.
     const bool straight = g.Int(kGeoGearType) == 0;
+    const GearMeshFault width{Kind::RingWidth, 0, g[kGeoB], g[2], !straight};
+    const bool pastApex = std::isfinite(g[2]) && g.Given(2) && !(g[kGeoB] < g[2]);
+    const BevelMesh mesh = BevelMeshValues(g);
+    // What no other input mends is said first. Straight teeth have their outer end whatever the
+    // width: a fault there comes before the width's. Circular teeth have theirs shaped by the
+    // cutter head and the spiral, their heights not: a ring reaching the cone apex, or whose
+    // inner end has no height, is said before a head too small, so that no head is blamed for
+    // a ring too wide. A head too small leaves the tooth line at the ends of the face without
+    // an angle: said then, as the cause of every value that came out of no number.
     if (!straight) {
+        if (pastApex)
+            return width;
+        if (const GearMeshFault fault = HeightFault(mesh, kOuter); fault.kind != Kind::None)
+            return fault;
+        if (const GearMeshFault fault = WidthFault(g, HeightFault(mesh, kInner), straight); fault.kind != Kind::None)
+            return fault;
         if (Below(g[kGeoD0], LeastCutterHeadOfCone(g)))
             return {Kind::CutterHead, 0, g[kGeoD0], 0, true};
     }
-    // The outer addendum and dedendum of the pinion and the gear.
-    constexpr INT kHeights[][2] = {{17, 19}, {18, 20}};
-    constexpr Kind kHeightKinds[] = {Kind::NoAddendum, Kind::NoDedendum};
-    for (int i = 0; i < 2; ++i) {
-        for (int h = 0; h < 2; ++h) {
-            const double height = g[kHeights[i][h]];
-            if (Below(height, 0) || height == 0)
-                return {kHeightKinds[h], i, height};
-        }
-    }
-    // Straight and circular teeth are judged alike, on their equivalent spur gears.
-    const BevelMesh mesh = BevelMeshValues(g);
     // Teeth whose equivalent gears came out of no number at the outer end (no teeth, no module)
-    // are the results check's to refuse, not this rule's.
+    // are the results check's to refuse, not this rule's, but for their heights.
     if (!FiniteEnd(mesh, kOuter))
-        return {};
-    if (const GearMeshFault fault = EndFault(mesh, kOuter, straight); fault.kind != Kind::None)
-        return fault;
-    // The width alone sets where the inner end lies: a ring reaching the cone apex, or one whose
-    // inner end leaves a tip inside its base circle (no involute there, so no number either),
-    // is too wide, whatever else the pair has.
-    if (!(g[kGeoB] < g[2]) || !FiniteEnd(mesh, kInner))
-        return {Kind::RingWidth, 0, g[kGeoB], g[2], !straight};
-    if (const GearMeshFault fault = EndFault(mesh, kInner, straight); fault.kind != Kind::None)
-        return fault;
-    if (Below(mesh.contactRatio, 1))
-        return {Kind::ContactRatio, 0, mesh.contactRatio};
-    return {};
+        return HeightFault(mesh, kOuter);
+    const GearMeshFault outer = EndFault(mesh, kOuter, straight);
+    if (outer.kind == Kind::ContactRatio)
+        return ContactFault(outer.value, g[13], g[14], g[kGeoHa]);
+    if (outer.kind != Kind::None)
+        return outer;
+    // An inner end that leaves a tip inside its base circle has no involute there, so no
+    // number either: the ring is too wide, whatever else the pair has.
+    if (pastApex || !FiniteEnd(mesh, kInner))
+        return width;
+    return WidthFault(g, EndFault(mesh, kInner, straight), straight);
 }
 
 bool IsCutterHeadFault(const GearMeshFault& fault) {
@@ -256,14 +327,17 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
         text.Format(LoadResourceText(IDS_MESH_NO_HEIGHT), height.GetString(), gear.GetString(), value.GetString());
         break;
     }
-    case Kind::ContactRatio: text.Format(LoadResourceText(Words(IDS_MESH_CONTACT_RATIO, door)), value.GetString()); break;
+    case Kind::ContactRatio: text.Format(LoadResourceText(ContactWords(fault, door)), value.GetString()); break;
     case Kind::Interference: {
         const TrmStringW mate = LoadResourceText(fault.gear == 0 ? IDS_WHEEL_GEAR : IDS_WHEEL_PINION);
         text.Format(LoadResourceText(Words(IDS_MESH_INTERFERENCE, door)), mate.GetString(), gear.GetString(), value.GetString());
         break;
     }
     case Kind::RingWidth:
-        text.Format(LoadResourceText(IDS_MESH_RING_WIDTH), value.GetString(), FormatNumberInWords(fault.bound).GetString());
+        if (fault.innerKind != Kind::None)
+            text.Format(LoadResourceText(IDS_MESH_RING_WIDTH_INNER), value.GetString(), InnerEndText(fault).GetString());
+        else
+            text.Format(LoadResourceText(IDS_MESH_RING_WIDTH), value.GetString(), FormatNumberInWords(fault.bound).GetString());
         break;
     case Kind::OneToothNormal:
         text.Format(LoadResourceText(Words(IDS_MESH_ONE_TOOTH_NORMAL, door)), gear.GetString(), value.GetString());

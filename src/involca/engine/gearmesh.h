@@ -49,6 +49,15 @@ struct GearMeshFault {
     double bound = 0;  // for a ring width, the outer cone distance it must stay within
     bool cutterHead = false;  // circular bevel teeth, whose cutter head and spiral angle shape them
     CutterHeadRange heads{};  // the heads the pair takes (CutterHead)
+    // For a contact ratio, displacement coefficients of which one is not 0 and an addendum
+    // coefficient under 1: the advice names what the inputs have.
+    bool shifted = true;
+    bool lowAddendum = false;
+    // For a ring too wide whose inner end is judged: what fails there (heights, a pointed tip,
+    // interference, the contact ratio), of which wheel, and its value.
+    GearMeshFaultKind innerKind = GearMeshFaultKind::None;
+    int innerGear = 0;
+    double innerValue = 0;
 };
 
 // No wheel of fewer teeth is cut with an involute profile that meshes: its teeth come to points
@@ -81,13 +90,14 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check);
 
 struct BevelGeomValues;
 
-// The first fault of a bevel pair, straight or circular: a cutter head below the cone's bound,
-// no height of a tooth above or below its pitch cone, a tooth pointed on its tip or a tip that
-// cuts into the mate's root (judged on the equivalent spur gears at the outer end, then at the
-// inner end, as spur pairs are), a ring so wide that its inner end reaches the cone apex or
-// leaves the teeth no involute flank, or a contact ratio under 1 (for circular teeth the face
-// and the overlap along it together). Which heads a circular pair takes is the geometry
-// analysis's to find (CutterHeadFault, bevelgeargeom.h), by running it.
+// The first fault of a bevel pair, straight or circular, each end of its ring judged alike on
+// its equivalent spur gears, as spur pairs are: no height of a tooth above or below its pitch
+// cone, a tooth pointed on its tip, a tip that cuts into the mate's root, a contact ratio under 1
+// (the outer end's the pair's; for circular teeth the face and the overlap along it together).
+// The inner end lies where the width sets it, so a fault there (but a circular tooth pointed,
+// which its cutter head shapes) is the width's, as is a ring reaching the cone apex or an inner
+// end that leaves the teeth no involute flank; a circular pair's cutter head below the cone's
+// bound is said after the faults of its heights, which no head mends.
 GearMeshFault FindBevelMeshFault(const BevelGeomValues& g);
 // Whether the fault is one a circular pair's cutter head can cause: a head under the cone's
 // bound, or teeth pointed at an end of the face.

@@ -324,7 +324,9 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
             faults.push_back({&value, number, joined, false, {}});
             continue;
         }
-        if (!Is(value.parameter, u"dCutter"))
+        // A pair one of whose own values is refused (a fraction of a tooth, say) is no pair to
+        // judge a head by: that value is named, not the head.
+        if (!Is(value.parameter, u"dCutter") || !faults.empty())
             continue;
         if (const GearMeshFault head = HeadFault(values, analysis); head.kind == GearMeshFaultKind::CutterHead)
             faults.push_back({&value, number, joined, true, head.heads});
@@ -360,7 +362,8 @@ TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UIN
 }
 
 TrmStringW StoredFaultText(const GearPartValueFault& fault) {
-    const TrmStringW number = FormatNumberInWords(fault.number);
+    // Said as held: six digits would make 5.0000001 teeth "5 ... not a whole number".
+    const TrmStringW number = FormatExactInWords(fault.number);
     TrmStringW one;
     if (fault.value->kind == Kind::Form && !IsAxialFormCode(fault.number)) {
         one.Format(LoadResourceText(IDS_STORED_FORM_NO_CODE), number.GetString());

@@ -1,9 +1,12 @@
 // The services the calculators and the dialogs share.
 #include "gearservices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "win/resource.h"
 #include "tmtyp/objmanager.h"
 #include "trmgeometry.h"
@@ -102,16 +105,32 @@ TrmStringW FormatDouble(double value) {
     return FormatDouble(text, value);
 }
 
-TrmStringW FormatDoubleExact(double value) {
+namespace {
+
+// The fewest significant digits, from six, whose "%g" text reads back as the very number.
+int ExactDigits(double value) {
     constexpr int kShortest = 6, kRoundTrip = 17;
     TrmStringW text;
     for (int digits = kShortest; digits < kRoundTrip; ++digits) {
         text.Format(u"%.*g", digits, value);
         if (ParseDouble(text) == value)
-            return text;
+            return digits;
     }
-    text.Format(u"%.*g", kRoundTrip, value);
+    return kRoundTrip;
+}
+
+}  // namespace
+
+TrmStringW FormatDoubleExact(double value) {
+    TrmStringW text;
+    text.Format(u"%.*g", ExactDigits(value), value);
     return text;
+}
+
+TrmStringW FormatExactInWords(double value) {
+    TrmStringW format;
+    format.Format(u"%%.%dg", ExactDigits(value));
+    return FormatNumberInWords(value, format);
 }
 
 double ParseDouble(LPCWSTR text) {

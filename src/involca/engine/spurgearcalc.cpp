@@ -331,7 +331,7 @@ TrmStringW SpurHardeningWarning(const SpurValues& g, double module) {
                                  (g.Flag(kSpSweep + 1) && g.TT(1) == kTtHfHardening);
     TrmStringW text;
     if (module < 3.5 && surfaceHardened)
-        text.Format(LoadResourceText(IDS_TT_WARNING), module);
+        text.Format(LoadResourceText(IDS_TT_WARNING), FormatNumberInWords(module).GetString());
     return text;
 }
 

@@ -183,7 +183,7 @@ TEST_F(BevelInitDialog, AReverseRunOrAValuePastAnyDriveIsRefusedNamingTheField) 
         {"1466", "1e300", 311, 46008, "\"Angle between axes (deg)\" cannot take \"1e300\": enter a number from 1 to 179"},
         {"1466", "-90", 311, 46008, "\"Angle between axes (deg)\" cannot take \"-90\""},
         {"1528", "-1", 307, 46013, "\"Divisibly of max moment of motor\" cannot take \"-1\""},
-        {"1525", "1e300", 302, 46008, "cannot take \"1e300\": enter a number from 0.01 to 1e+06"},
+        {"1525", "1e300", 302, 46008, "cannot take \"1e300\": enter a number from 0.01 to 1000000"},
     };
     bool expanded = false;
     for (const auto& c : cases) {

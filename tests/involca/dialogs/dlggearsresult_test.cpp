@@ -393,6 +393,47 @@ TEST_F(GearsResult, ASetChangedByTwoSessionsIsKeptOnceAsStoredLast) {
     EXPECT_EQ(after[1].ids, (std::vector<INT>{kZ1}));
 }
 
+// Another session changes "Shared" (or renames it "SHARED", one name capitals aside) while
+// this one deletes it: the deletion lost that change without a word. The other session's set
+// stays and the person is told, in Russian too; a later session reads it. A set no other
+// session touched is deleted as before.
+TEST_F(GearsResult, ADeletedSetAnotherSessionChangedIsKeptAndSaid) {
+    const struct {
+        const char16_t* theirs;
+        WORD language;
+        const char* said;
+    } cases[] = {
+        {u"Shared", 0x0409, "The set \"Shared\" was changed in another session while this one had it open: that change is kept, and the set is not deleted."},
+        {u"SHARED", 0x0419, "Набор «SHARED» изменён в другом сеансе, пока он был открыт в этом: то изменение сохранено, и набор не удалён."},
+    };
+    for (const auto& c : cases) {
+        Store({MakeSet(u"Shared", {kModule})}, u"Shared");
+        trm::SetUiLanguage(c.language);
+        const size_t before = EventsOf("msgbox").size();
+        PlayDialog(IDD_GEARS_RESULT, {
+            [this, &c](HWND) { Store({MakeSet(c.theirs, {kModule, kZ1})}, c.theirs); },
+            "choose 1317 \"Shared\"",
+            "press 1318 35007",
+            "click ok",
+            "answer 46509 ok",
+        });
+        EXPECT_EQ(Run(), 0);
+        trm::SetUiLanguage(0x0409);
+        const auto boxes = EventsOf("msgbox");
+        ASSERT_EQ(boxes.size(), before + 1) << trm::ToUtf8(c.theirs);
+        EXPECT_NE(boxes.back().find(c.said), std::string::npos) << boxes.back();
+        const std::vector<ParamSet> sets = Stored();
+        ASSERT_EQ(Names(sets), (std::vector<std::string>{trm::ToUtf8(c.theirs)}));
+        EXPECT_EQ(sets[0].ids, (std::vector<INT>{kModule, kZ1}));
+    }
+    const size_t before = EventsOf("msgbox").size();
+    Store({MakeSet(u"Mine", {kModule})}, u"Mine");
+    PlayDialog(IDD_GEARS_RESULT, {"choose 1317 \"Mine\"", "press 1318 35007", "click ok"});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(EventsOf("msgbox").size(), before);
+}
+
 // One set of a name, capitals aside, as the set editor judges names: another session stores
 // "shared" while this one adds "Shared"; this one stores last, so its set replaces the other's,
 // said as for a set of the very name, and a later session reads "Shared" alone. Its editor then
@@ -533,7 +574,7 @@ TEST_F(GearsResult, ParameterEditorRefusesNumbersPastWhatTheAnalysisTakes) {
         const char* answer;
     } cases[] = {
         {kCycles1, "0", nullptr, "Number of stress cycles of teeth according to determined lifitime"},
-        {kCycles1, "1e300", nullptr, "from 1 to 1e+15"},
+        {kCycles1, "1e300", nullptr, "from 1 to 1000000000000000"},
         {kCycles1, "-5", nullptr, "46008"},
         {kCycles1, "1e8", "-1", "46008"},
         {kZ1, "-5", "71", "46009"},

@@ -402,7 +402,7 @@ TEST_F(SpurCalcDialog, ATorqueThatIsNotPositiveIsRefusedSayingSo) {
     EXPECT_EQ(Param(kSpT2).ToDouble(), before);
     ASSERT_EQ(told.size(), 5u);
     EXPECT_NE(told[0].find("cannot be \"-250\": the torque must be positive"), std::string::npos) << told[0];
-    EXPECT_NE(told[3].find("cannot be \"1e-9\": the torque must be positive, at least 0.01 and at most 1e+07 N·m"),
+    EXPECT_NE(told[3].find("cannot be \"1e-9\": the torque must be positive, at least 0.01 and at most 10000000 N·m"),
               std::string::npos)
         << told[3];
     PlayDialog(IDD_SPUR_CALC, {"set 1610 \"0.01\"", "click ok"});
@@ -473,15 +473,15 @@ TEST_F(SpurCalcDialog, AReverseRunOrALoadPastAnyDriveIsRefusedNamingTheField) {
         const char* told;
     } cases[] = {
         {"1630", "-5", kSpTR2, 46018, "\"Reverse transmission: torque moment on driven gear shaft (Nm)\" cannot take \"-5\""},
-        {"1630", "1e300", kSpTR2, 46018, "at most 1e+07 N·m"},
+        {"1630", "1e300", kSpTR2, 46018, "at most 10000000 N·m"},
         {"1629", "-5", kSpNR2, 46013, "\"Reverse transmission: rotation frequency of driven gear shaft (1/min)\""},
         {"1631", "0", kSpLhR, 46013, "\"Reverse transmission: required resource (hour)\" cannot take \"0\""},
         {"1609", "1e300", kSpN2, 46008, "\"Rotation frequency of driven gear shaft (1/min)\" cannot take \"1e300\""},
-        {"1609", "1e-300", kSpN2, 46008, "cannot take \"1e-300\": enter a number from 0.01 to 1e+06"},
+        {"1609", "1e-300", kSpN2, 46008, "cannot take \"1e-300\": enter a number from 0.01 to 1000000"},
         {"1629", "1e-300", kSpNR2, 46008, "\"Reverse transmission: rotation frequency of driven gear shaft (1/min)\""},
         {"1608", "1e4", kSpU, 46008, "\"Ratio of gear transmission\" cannot take \"1e4\": enter a number from 1 to 12.5"},
         {"1608", "0.0001", kSpU, 46008, "\"Ratio of gear transmission\" cannot take \"0.0001\""},
-        {"1611", "1e300", kSpLh, 46017, "greater than 0 and at most 1e+06"},
+        {"1611", "1e300", kSpLh, 46017, "greater than 0 and at most 1000000"},
         {"1612", "1e300", kSpTmaxTnom, 46017, "\"Divisibly of max moment of motor\" cannot take \"1e300\""},
         {"1612", "-1", kSpTmaxTnom, 46013, "\"Divisibly of max moment of motor\" cannot take \"-1\""},
     };

@@ -240,6 +240,25 @@ TEST_F(SpurTestDialog, TheConflictDialogOffersTheWaysTheTeethAllow) {
     }
 }
 
+// In a Russian session the conflict said "90.5 мм" after "90,5" was typed: both distances are
+// said with the session's comma; its OK then takes the typed distance, as in English.
+TEST_F(SpurTestDialog, TheConflictSaysItsDistancesInTheSessionsWords) {
+    InvolcaResourceScope resources;
+    trm::SetUiLanguage(0x0419);
+    PlayDialog(IDD_SPUR_INIT_TEST, {[](HWND dialog) {
+                                        EXPECT_NE(ItemText(dialog, IDC_IT_MESSAGE)
+                                                      .find("Введённое межосевое расстояние - 90,5 мм, расчётное - 87,5 мм."),
+                                                  std::string::npos)
+                                            << ItemText(dialog, IDC_IT_MESSAGE);
+                                    },
+                                    "click ok"});
+    double entered = 90.5;
+    CdlgSpurInitTest conflict(entered, 87.5, 1, nullptr);
+    EXPECT_EQ(conflict.DoModal(), IDOK);
+    trm::SetUiLanguage(0x0409);
+    EXPECT_EQ(conflict.m_nChoice, kConflictTakeDistance);
+}
+
 // Cancel in the conflict keeps the check dialog open and writes nothing; the computed
 // distance is taken rounded to hundredths; the corrected angle is the one that gives the
 // entered distance.

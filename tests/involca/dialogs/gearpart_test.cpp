@@ -1382,6 +1382,64 @@ TEST_F(GearPart, AStoredValueOutsideItsTableIsNamedOnReadAndKept) {
     }
 }
 
+// A stored count of 5.0000001 teeth was said "z = 5 is not a whole number from 5 to 1000" and
+// the cutter head judged by it ("no cutter head suits"): the stored value is said as held, in
+// Russian with its comma, and the head of a pair whose teeth are refused is not judged. Reopened
+// once the teeth are mended, the part reads back without a word.
+TEST_F(GearPart, AStoredFractionOfATeethIsSaidAsHeldAndNoHeadIsJudgedByIt) {
+    ITmIfaceEB98CA4F* part = NewCataloguePart(0x42B1800000000200);
+    ASSERT_NE(part, nullptr);
+    const trmWorkID id = dynamic_cast<ITmObject*>(part)->getWorkID();
+    std::string refusal;
+    const std::pair<const char16_t*, const char16_t*> formTwo[] = {{u"dCutter", u"40"}, {u"beta", u"35"}, {u"rForm", u"2"}};
+    for (const auto& [name, text] : formTwo)
+        trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, name, text, refusal);
+    ASSERT_EQ(Held(*part, u"rForm"), 2);
+    const std::u16string path = trm::ToWindowsPath(TempDir() + "/storedfraction.trmdoc");
+    std::vector<std::string> told;
+    const auto reopen = [&](bool named) {
+        ITmDocument* document = gpTmDocManager->getActiveDocument();
+        EXPECT_EQ(gpTmDocManager->saveDocument(document, path.c_str()), S_OK);
+        EXPECT_EQ(gpTmDocManager->closeDocument(document), S_OK);
+        told.clear();
+        if (named)
+            ExpectBox(told);
+        ITmDocument* opened = nullptr;
+        EXPECT_EQ(gpTmDocManager->openDocument(&opened, path.c_str(), 0, 1), S_OK);
+        if (opened)
+            opened->Release();
+        return dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id));
+    };
+    const struct {
+        WORD language;
+        double teeth;
+        const char* named;
+    } stored[] = {
+        {0x0409, 5.0000001, "the stored z = 5.0000001 is not a whole number from 5 to 1000"},
+        {0x0409, 4.9999999, "the stored z = 4.9999999 is outside 5..1000"},
+        {0x0419, 999.9999999, "сохранённое значение z = 999,9999999 — не целое число от 5 до 1000"},
+        {0x0409, 12.5, "the stored z = 12.5 is not a whole number from 5 to 1000"},
+    };
+    for (const auto& s : stored) {
+        TmParamItem teeth;
+        teeth.SetName(u"z");
+        teeth.SetDouble(s.teeth);
+        dynamic_cast<ITmIfaceEB98CA4F*>(gpTmObjManager->getObject(id))->parameters.SetItem(u"z", teeth);
+        trm::SetUiLanguage(s.language);
+        part = reopen(true);
+        trm::SetUiLanguage(0x0409);
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(told.size(), 1u) << s.named;
+        EXPECT_NE(told[0].find(s.named), std::string::npos) << told[0];
+        EXPECT_EQ(told[0].find("dCutter"), std::string::npos) << told[0];
+        EXPECT_EQ(Held(*part, u"z"), s.teeth);
+    }
+    trm::SetTypedProperty(trm::MonitorAnswer::kLastObject, u"z", u"20", refusal);
+    EXPECT_EQ(Held(*part, u"z"), 20);
+    reopen(false);
+    EXPECT_TRUE(told.empty()) << told[0];
+}
+
 // The check after a command says a broken value in the session's words; a value the part was
 // read with was named as it was read and breaks nothing after it.
 TEST_F(GearPart, TheCheckSpeaksTheSessionsLanguageAndLeavesValuesAsReadToTheRead) {

@@ -8,6 +8,7 @@
 
 #include "engine/bevelgearcalc.h"
 #include "engine/bevelgeargeom.h"
+#include "engine/gearformulas.h"
 #include "engine/gearparams.h"
 #include "engine/spurgearcalc.h"
 #include "engine/spurgeartest.h"
@@ -671,6 +672,25 @@ TEST_F(Calculators, SpurCheckRollerDimensionOfOddAndEvenTeeth) {
         EXPECT_DOUBLE_EQ(g[368], g[371] + g[366]);
     }
     EXPECT_TRUE(g.Flag(363) || g.Flag(364));
+}
+
+// The warning on surface hardening of a small module said "%g мм" and a literal "3.5 мм" in
+// Russian: its numbers follow the session's words, the English text as it was.
+TEST_F(Calculators, TheHardeningWarningSaysItsModuleInTheSessionsWords) {
+    ITmGearCalculator* calculator = Make(CreateSpurGearTest);
+    ASSERT_EQ(calculator->Calculate(0), S_OK);
+    SpurValues g = dynamic_cast<CTmSpurGearTest*>(calculator)->Values();
+    g[kSpSweep] = 1;
+    g[kSpTT] = kTtHfHardening;
+    const std::string english = Utf8(SpurHardeningWarning(g, 2.5));
+    EXPECT_NE(english.find("Pitch of designed gears is 2.5 mm."), std::string::npos) << english;
+    EXPECT_NE(english.find("value of pitch to 3.5 mm"), std::string::npos) << english;
+    trm::SetUiLanguage(0x0419);
+    const std::string russian = Utf8(SpurHardeningWarning(g, 2.5));
+    trm::SetUiLanguage(0x0409);
+    EXPECT_NE(russian.find("Модуль спроектированных колёс равен 2,5 мм."), std::string::npos) << russian;
+    EXPECT_NE(russian.find("не менее чем до 3,5 мм"), std::string::npos) << russian;
+    EXPECT_TRUE(SpurHardeningWarning(g, 3.5).IsEmpty());
 }
 
 TEST_F(Calculators, SpurCheckSearchesAndTheirFailures) {

@@ -27,6 +27,30 @@ TEST_F(InvolcaTest, NumbersReadWithEitherSeparatorAndShowWithG) {
     EXPECT_EQ(Utf8(LoadResourceText(IDS_UNIT_HV)), "HV");
 }
 
+// A number said in words is written out in full, as a person writes it: the torque's top was
+// said "1e+07 N·m". Each is said again in a Russian session with its comma; a stored value is
+// said as held, so that 5.0000001 teeth do not read "5".
+TEST_F(InvolcaTest, NumbersInWordsAreWrittenOutInFull) {
+    const struct {
+        double value;
+        const char *english, *russian;
+    } numbers[] = {
+        {1e7, "10000000", "10000000"},       {1e6, "1000000", "1000000"},        {1e-6, "0.000001", "0,000001"},
+        {-5e-5, "-0.00005", "-0,00005"},     {1234567, "1234567", "1234567"},    {-1000.71, "-1000.71", "-1000,71"},
+        {87.5, "87.5", "87,5"},              {0.01, "0.01", "0,01"},             {0, "0", "0"},
+    };
+    for (const auto& n : numbers) {
+        EXPECT_EQ(Utf8(FormatNumberInWords(n.value)), n.english);
+        trm::SetUiLanguage(0x0419);
+        EXPECT_EQ(Utf8(FormatNumberInWords(n.value)), n.russian);
+        trm::SetUiLanguage(0x0409);
+    }
+    EXPECT_EQ(Utf8(FormatExactInWords(5.0000001)), "5.0000001");
+    trm::SetUiLanguage(0x0419);
+    EXPECT_EQ(Utf8(FormatExactInWords(999.9999999)), "999,9999999");
+    trm::SetUiLanguage(0x0409);
+}
+
 TEST_F(InvolcaTest, ParserItemsGoToAndFromText) {
     TmParamItem number;
     number.SetDouble(0.5);

@@ -476,7 +476,8 @@ TEST_F(MeshRule, AWideRingIsJudgedAtBothEndsAndRefusedNamingItsWidth) {
          "при ширине венца 85 мм: внешнее конусное расстояние равно 89,4427 мм", 25},
         {"straight 20/40 past the cone distance", 20, 40, 4, 90, 0.3, 0, "a ring width of 90 mm", "при ширине венца 90 мм", 25},
         {"circular 12/40 wider than its mean cone distance", 12, 40, 3, 130, 0.3, 3,
-         "a ring width of 130 mm: the outer cone distance is 141.472 mm", "при ширине венца 130 мм", 23},
+         "a ring width of 130 mm: at the inner end of so wide a ring the addendum of the teeth of the gear",
+         "при ширине венца 130 мм", 23},
     };
     for (const auto& w : wide) {
         ITmGearCalculator* bevel = Bevel(w.z1, w.z2, w.m, w.b, w.x, w.type);
@@ -527,6 +528,106 @@ TEST_F(MeshRule, AShortContactIsAdvisedShiftsNearerZero) {
     }
     const GearMeshFault shortContact{GearMeshFaultKind::ContactRatio, 0, 0.9};
     EXPECT_NE(Utf8(GearMeshFaultText(shortContact, GearMeshDoor::DesignInputs)).find("nearer 0"), std::string::npos);
+}
+
+// A straight ring of 70 to 81 mm on a cone of 89.44 mm passed with its tips below their pitch
+// cones at the inner end, judged there only once a number stopped being finite, and 89.44 mm
+// was said to point the pinion's teeth (-1000.71 mm) with advice on the shifts; a circular ring
+// of 120 mm passed alike, and one past the cone apex cut by a form I head named the head. The
+// inner end is judged as the outer one, and what fails there names the width, at every form,
+// in Russian too; the ring edited narrower passes, and reads back as it passed.
+TEST_F(MeshRule, AWideRingFailingAtItsInnerEndNamesTheWidth) {
+    const struct {
+        const char* what;
+        double z1, z2, m, b, beta;
+        int form;
+        const char *named, *russian;
+    } wide[] = {
+        {"straight 20/40 at 70 mm", 20, 40, 4, 70, 0, 0,
+         "ring width of 70 mm: at the inner end of so wide a ring the addendum of the teeth of the gear would be -0.0174",
+         "при ширине венца 70 мм: на внутреннем торце такого широкого венца высота головки зубьев колеса была бы -0,0174"},
+        {"straight 20/40 at 80 mm", 20, 40, 4, 80, 0, 0, "the addendum of the teeth of the pinion would be -0.1665",
+         "высота головки зубьев шестерни была бы -0,1665"},
+        {"straight 20/40 at 89.44 mm", 20, 40, 4, 89.44, 0, 0, "ring width of 89.44 mm: at the inner end",
+         "при ширине венца 89,44 мм"},
+        {"circular 12/40 at 120 mm", 12, 40, 3, 120, 35, 1, "the addendum of the teeth of the gear would be -0.0184",
+         "высота головки зубьев колеса была бы -0,0184"},
+        {"circular 12/40 form I at 145 mm", 12, 40, 3, 145, 35, 1, "ring width of 145 mm: at the inner end",
+         "при ширине венца 145 мм"},
+        {"circular 12/40 form I past the apex", 12, 40, 3, 160, 35, 1, "ring width of 160 mm: the outer cone distance is 156.472",
+         "при ширине венца 160 мм"},
+        {"circular 12/40 form III past the apex", 12, 40, 3, 160, 35, 4, "ring width of 160 mm: the outer cone distance is 156.472",
+         "при ширине венца 160 мм"},
+    };
+    for (const auto& w : wide) {
+        ITmGearCalculator* bevel = Bevel(w.z1, w.z2, w.m, w.b, 0.3, w.beta > 0 ? 3 : 0);
+        if (w.beta > 0)
+            Set(bevel, kGeoBetaN, w.beta * kDeg), Set(bevel, kGeoD0, 200.0), Set(bevel, kGeoCogForm, w.form);
+        const HRESULT status = bevel->Calculate(0);
+        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << w.what;
+        const std::string english = Refusal(bevel, status);
+        EXPECT_NE(english.find(w.named), std::string::npos) << w.what << ": " << english;
+        EXPECT_NE(english.find("Take a narrower ring."), std::string::npos) << english;
+        EXPECT_EQ(english.find("cutter head"), std::string::npos) << english;
+        trm::SetUiLanguage(0x0419);
+        const std::string russian = Refusal(bevel, status);
+        trm::SetUiLanguage(0x0409);
+        EXPECT_NE(russian.find(w.russian), std::string::npos) << w.what << ": " << russian;
+        Set(bevel, kGeoB, w.beta > 0 ? 23.0 : 25.0);
+        ASSERT_EQ(bevel->Calculate(0), S_OK) << w.what << ": " << Refusal(bevel, bevel->Calculate(0));
+        EXPECT_EQ(ReadBack(bevel)->Calculate(0), S_OK) << w.what;
+    }
+    // The widest straight ring that passes leaves both inner tips above their pitch cones.
+    ITmGearCalculator* widest = Bevel(20, 40, 4, 60, 0.3, 0);
+    ASSERT_EQ(widest->Calculate(0), S_OK);
+    const BevelMesh mesh = BevelMeshValues(dynamic_cast<CTmBevelGearGeom*>(widest)->Values());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(mesh.height[i][1][0], 0) << i;
+    EXPECT_GE(mesh.endContact[1], 1);
+}
+
+// An unshifted pair of stub teeth was advised shifts nearer 0: the advice names what the inputs
+// have, the addendum coefficient where it is under 1 and the shifts only where one is not 0,
+// straight and circular teeth alike, in Russian too; the standard addendum then passes.
+TEST_F(MeshRule, AShortContactIsAdvisedWhatTheInputsHave) {
+    const struct {
+        const char* what;
+        double z1, z2, m, b, x, ha, beta;
+        const char *advice, *russian;
+    } pairs[] = {
+        {"straight 14/15 unshifted, h*a 0.6", 14, 15, 3, 7, 0, 0.6, 0, "Take a larger addendum coefficient or more teeth.",
+         "Возьмите больший коэффициент высоты головки или больше зубьев."},
+        {"circular 9/19 unshifted, h*a 0.6", 9, 19, 2, 3, 0, 0.6, 45, "Take a larger addendum coefficient or more teeth.",
+         "Возьмите больший коэффициент высоты головки или больше зубьев."},
+        {"straight 14/15 shifted -0.5, h*a 0.8", 14, 15, 3, 7, -0.5, 0.8, 0,
+         "Take displacement coefficients nearer 0, a larger addendum coefficient or more teeth.",
+         "Возьмите коэффициенты смещения ближе к 0, больший коэффициент высоты головки или больше зубьев."},
+    };
+    for (const auto& p : pairs) {
+        ITmGearCalculator* bevel = Bevel(p.z1, p.z2, p.m, p.b, 0, p.beta > 0 ? 3 : 0);
+        Set(bevel, kGeoX1, p.x), Set(bevel, kGeoX2, p.x), Set(bevel, kGeoHa, p.ha);
+        if (p.beta > 0)
+            Set(bevel, kGeoBetaN, p.beta * kDeg), Set(bevel, kGeoD0, 100.0);
+        const HRESULT status = bevel->Calculate(0);
+        ASSERT_EQ(status, TRM_E_CANNOT_MESH) << p.what;
+        const std::string english = Refusal(bevel, status);
+        EXPECT_NE(english.find("the contact ratio would be"), std::string::npos) << p.what << ": " << english;
+        EXPECT_NE(english.find(p.advice), std::string::npos) << p.what << ": " << english;
+        trm::SetUiLanguage(0x0419);
+        const std::string russian = Refusal(bevel, status);
+        trm::SetUiLanguage(0x0409);
+        EXPECT_NE(russian.find(p.russian), std::string::npos) << russian;
+        Set(bevel, kGeoX1, 0.0), Set(bevel, kGeoX2, 0.0), Set(bevel, kGeoHa, 1.0);
+        EXPECT_EQ(bevel->Calculate(0), S_OK) << p.what << ": " << Refusal(bevel, bevel->Calculate(0));
+    }
+    // Spur teeth have the standard addendum: unshifted, more teeth is what a pair can change;
+    // at the design's inputs, the ratio or the torque.
+    GearMeshFault unshifted{GearMeshFaultKind::ContactRatio, 0, 0.9};
+    unshifted.shifted = false;
+    EXPECT_NE(Utf8(GearMeshFaultText(unshifted)).find("under 1, so one pair of teeth leaves contact before the next pair enters it. Take more teeth."),
+              std::string::npos);
+    EXPECT_NE(Utf8(GearMeshFaultText(unshifted, GearMeshDoor::DesignInputs)).find("Change the ratio or the torque."),
+              std::string::npos);
 }
 
 }  // namespace

@@ -274,6 +274,38 @@ TEST_F(SettingsTest, RuntimeSwitchesReadTheHostSettings) {
 
 // Two sessions on one settings folder, each with the store it read at its start: what one writes
 // is not lost when the other writes next, and either reads the other's keys after its own write.
+// A parameter set another session renamed and changed while this one's results were open was
+// deleted here without a word: the value list was read as this session last saw the file. A
+// list is read as the file holds it now; this session's next change keeps the other's, and a new
+// session reads it so.
+TEST_F(SettingsTest, AValueListIsReadAsAnotherSessionLeftIt) {
+    ITmObject* object = nullptr;
+    ASSERT_EQ(gpTmObjManager->createObject(&object, CLSID_TmValueListStore, 0), S_OK);
+    ITmValueListStore* store = nullptr;
+    ASSERT_EQ(object->QueryInterface(CLSID_TmValueListStore, reinterpret_cast<void**>(&store)), S_OK);
+    object->Release();
+    ASSERT_EQ(store->openKey(u"Involca.dll", u"SetsList_8"), S_OK);
+    store->addValue(u"Shared;1;", 0);
+    TrmArray<TrmStringW> values;
+    store->readValues(values, -1, 0);
+    ASSERT_EQ(values.GetSize(), 1);
+
+    trm::SettingsStore other;
+    ASSERT_TRUE(other.Load(std::filesystem::path(trm::PlatformSettings()->Path()).parent_path().string()));
+    other.ClearList(u"Involca.dll", u"SetsList_8");
+    other.AddToList(u"Involca.dll", u"SetsList_8", u"SHARED;1;7;", false, 0);
+
+    EXPECT_EQ(store->readValues(values, -1, 0), S_OK);
+    ASSERT_EQ(values.GetSize(), 1);
+    EXPECT_EQ(trm::View(values.ElementAt(0)), u"SHARED;1;7;");
+    store->addValue(u"Mine;2;", 0);
+    store->Release();
+    NewContext();
+    trm::SettingsStore fresh;
+    ASSERT_TRUE(fresh.Load(std::filesystem::path(other.Path()).parent_path().string()));
+    EXPECT_EQ(fresh.ReadList(u"Involca.dll", u"SetsList_8"), (std::vector<std::u16string>{u"Mine;2;", u"SHARED;1;7;"}));
+}
+
 TEST_F(SettingsTest, TwoSessionsOnOneFolderKeepEachOthersKeys) {
     trm::SettingsStore first, second;
     ASSERT_TRUE(first.Load(TempDir()));

@@ -11,5 +11,6 @@ TrmStringW GeneralNumberText(double value, INT precision);
 
 // A computed number said in a message: printf's `format` ("%g", or the digits a message pins,
 // "%.4lf") with the decimal separator of the session's language ("-1,5" in Russian, "-1.5" in
-// English), as the person types numbers beside it. Files and stored values keep the point.
+// English), as the person types numbers beside it, and written out in full (10000000, not
+// 1e+07). Files and stored values keep the point.
 TrmStringW FormatNumberInWords(double value, LPCWSTR format = u"%g");

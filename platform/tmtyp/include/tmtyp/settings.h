@@ -77,6 +77,9 @@ public:
 
     // A value list, the newest value first; empty when absent.
     std::vector<std::u16string> ReadList(std::u16string_view section, std::u16string_view key) const;
+    // Reads again what the file holds now, which another session may have changed since this
+    // one read it; a file damaged meanwhile is left as it is, and this session's values stay.
+    void Refresh();
     // Puts `value` first. With `unique`, an equal older value is dropped; a positive `limit`
     // then cuts the list to that many values.
     void AddToList(std::u16string_view section, std::u16string_view key, std::u16string_view value, bool unique,
@@ -97,6 +100,8 @@ private:
     const Entry* Find(std::u16string_view section, std::u16string_view key) const;
     Entry& Obtain(std::u16string_view section, std::u16string_view key);
     bool Parse(const std::string& text);
+    // Reads the file again, the folder's lock held by the caller: false when it is damaged.
+    bool Reread();
     std::string Serialise() const;
     // Makes one change to the entry of `key` and writes the file (see the .cpp).
     void Change(std::u16string_view section, std::u16string_view key, const std::function<void(Entry&)>& change);
