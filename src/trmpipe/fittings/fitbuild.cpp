@@ -12,6 +12,7 @@
 #include "fitcatalog.h"
 #include "fitpoint.h"
 #include "fitrunjoints.h"
+#include "pipe/pipevalues.h"
 #include "resource.h"
 #include "route/routeobj.h"
 #include "routing/routecmd.h"
@@ -1069,9 +1070,12 @@ TrmStringW LegRefusalWords(double reach, double room, double leastStraight) {
     const double left = room - reach;
     TrmStringW words;
     if (left < -kLengthRounding)
-        words.Format(ResString(IDS_LEG_OVERRUNS_STRAIGHT), -left, leastStraight);
+        words.Format(ResString(IDS_LEG_OVERRUNS_STRAIGHT), FormatNumberInWords(-left).GetString(),
+                     FormatNumberInWords(leastStraight).GetString());
     else
-        words.Format(ResString(IDS_LEG_LEAVES_STRAIGHT), left > kLengthRounding ? left : 0.0, leastStraight);
+        words.Format(ResString(IDS_LEG_LEAVES_STRAIGHT),
+                     FormatNumberInWords(left > kLengthRounding ? left : 0.0).GetString(),
+                     FormatNumberInWords(leastStraight).GetString());
     return words;
 }
 
@@ -1091,7 +1095,9 @@ void trmCmdPiping::ReportFittingsRefused() {
             LegRefusalWords(refused.reach, refused.room, m_route.GetPipelineSettings().minSegmentLength);
         TrmStringW line;
         line.Format(ResString(refused.mitred ? IDS_FITTING_NOT_FITTED_MITRED : IDS_FITTING_NOT_FITTED_BREAK),
-                    refused.name.GetString(), at.x, at.y, at.z, refused.reach, refused.room, why.GetString());
+                    refused.name.GetString(), PointInWords(at, u"%g").GetString(),
+                    FormatNumberInWords(refused.reach).GetString(), FormatNumberInWords(refused.room).GetString(),
+                    why.GetString());
         Notify(line, kNotifyError, header);
     }
 }

@@ -183,7 +183,8 @@ void trmCmdPiping::NameJoinedPipesLeft(const std::vector<JoinedPipeEnd>& ends) {
             header = Notify(ResString(IDS_JOINED_PIPES_LEFT), kLevelPipeLeft, 0);
         TrmStringW line;
         line.Format(ResString(joined.atEnd ? IDS_JOINED_PIPE_END_LEFT : IDS_JOINED_PIPE_START_LEFT),
-                    pipe->name.GetString(), NumberInDocument(*pipe), end.x, end.y, end.z, joined.partName.GetString(),
+                    pipe->name.GetString(), NumberInDocument(*pipe), PointInWords(end, u"%g").GetString(),
+                    joined.partName.GetString(),
                     joined.partNumber);
         Notify(line, kLevelPipeLeft, header);
     }

@@ -396,10 +396,10 @@ void MoveEndsAlong(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
         SetPipeStartParams(pipe, TmGePoint3d(pipe.origin).transformBy(move), TmGeVector3d(pipe.xAxis).transformBy(move));
 }
 
-TrmStringW PointInWords(const TmGePoint3d& point) {
+TrmStringW PointInWords(const TmGePoint3d& point, LPCWSTR format) {
     TrmStringW text;
-    text.Format(ResString(IDS_POINT_IN_WORDS), Number(point.x).GetString(), Number(point.y).GetString(),
-                Number(point.z).GetString());
+    text.Format(ResString(IDS_POINT_IN_WORDS), FormatNumberInWords(point.x, format).GetString(),
+                FormatNumberInWords(point.y, format).GetString(), FormatNumberInWords(point.z, format).GetString());
     return text;
 }
 

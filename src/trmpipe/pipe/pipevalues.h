@@ -58,6 +58,9 @@ void TakeFittingsAlong(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& from, const Tm
 // The pipe script's ResetPipePathEnd: PipeResetPathEnd, then the nipple and the nut on the end
 // it refitted taken along to where that end is now.
 int PipeResetPathEndWithFittings(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra);
+// A point as a message says it, each number with printf's `format`: "(40.5, 0, 0)", in Russian
+// "(40,5; 0; 0)".
+TrmStringW PointInWords(const TmGePoint3d& point, LPCWSTR format = u"%.10g");
 // Registers PipeBehaviour and FittingSizeBehaviour under the pipe parts' and the fittings'
 // behaviour names, or takes them back.
 void RegisterPipeSizeCheck(bool on);
