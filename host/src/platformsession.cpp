@@ -1103,6 +1103,9 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     gpTmTransManager->endCommand();
     if (status && *status == E_INVALIDARG && gRefusal.empty())
         gRefusal = ArgumentsRefusal(commands, wanted);
+    // A plug-in command that refused in a box fails its line quoting the box's words.
+    if (status && *status == E_ACCESSDENIED && gRefusal.empty())
+        gRefusal = ToUtf8(LastShownMessage());
     // A command that changed nothing, as one whose dialog was cancelled or whose question was
     // answered No (whatever status it ends with), is no step of the undo: the person's undo
     // reaches the command before it. (One that failed after changes is rolled back by the host.)

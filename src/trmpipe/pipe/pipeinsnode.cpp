@@ -82,16 +82,17 @@ ITmDefParamManager* ParamStore() {
 
 }  // namespace
 
-void RunInsertNodeCommand(TRMVariant) {
+HRESULT RunInsertNodeCommand(TRMVariant) {
     trmCmd_InsertNodeIntoPipe command;
     // The host's own handling of picks gets in the way of the command's: off while it runs.
     ITmDefParamManager* params = IsDwgFlavour() ? ParamStore() : nullptr;
     const bool switchedOff = params && params->getBool(kMonitorFlagParam, kParamScope);
     if (switchedOff)
         params->setValue(kMonitorFlagParam, TRMVariant(false), kParamScope);
-    command.Execute();
+    const HRESULT result = command.Execute();
     if (switchedOff)
         params->setValue(kMonitorFlagParam, TRMVariant(true), kParamScope);
+    return result == E_ACCESSDENIED ? result : S_OK;
 }
 
 trmCmd_InsertNodeIntoPipe::trmCmd_InsertNodeIntoPipe() = default;
@@ -320,8 +321,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::FinishSecondPipe() {
         result = tools->ReadPath();
     if (SUCCEEDED(result))
         result = tools->CalcPlaneNormal();
-    if (SUCCEEDED(result) && IsDwgFlavour())
-        result = tools->BuildGraphics(0);
+    if (SUCCEEDED(result))
+        result = tools->DrawAsItsPath();
     if (SUCCEEDED(result))
         result = tools->m_Version == 3 ? tools->WritePath(kWritePathM2, kFormM2) : tools->WritePath(kWriteRows, kFormM1);
     if (FAILED(result))
