@@ -397,6 +397,7 @@ describe_output() {
         pipeliftedcopy.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when its copy was refused" ;;
         pipebendbroken.trmdoc) what="the document of the pipe whose first bend is broken, saved as it was read" ;;
         insnodeoutline.trmdoc) what="the 2D pipes' document as it was: a node asked for off a pipe's axis was refused in words" ;;
+        insnodeinventor.trmdoc) what="the 2D pipes' document with a node cut into pipe 5 on the Inventor-type host, both pipes drawn as their paths" ;;
         insnodemove.trmdoc) what="a straight pipe cut by a node moved along its axis and, at the terminal, refused across it" ;;
         pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
         pipenanwall.trmdoc) what="the pipe's document whose wall is no number, saved as it was read" ;;
@@ -1541,8 +1542,11 @@ db.commit()' "$dir/templatedb/platform.db"
     demo_step inventor pipejoined3dstart.trmdoc pipejoined3dstart.trms \
         "the angle at the 3D pipe's start moved out of the plane and then a little back: the start follows it both times; the undo takes the second move back"
     cp "$dir/pipejoined.trmdoc" "$dir/insnodeoutline.trmdoc"
-    demo_step inventor insnodeoutline.trmdoc insnodeoutline.trms \
-        "a node asked for on a line of a pipe's outline, off its axis: refused in words before anything changes, no angle left behind"
+    demo_refused inventor insnodeoutline.trmdoc insnodeoutline.trms \
+        "a node asked for on a line of a pipe's outline, off its axis: refused in words before anything changes, its line failed quoting them, no angle left behind"
+    cp "$dir/pipejoined.trmdoc" "$dir/insnodeinventor.trmdoc"
+    demo_step inventor insnodeinventor.trmdoc insnodeinventor.trms \
+        "a node inserted on the axis of the 2D pipe on the Inventor-type host: both pipes of the cut drawn as their paths"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipegripinventor.trmdoc"
     demo_refused inventor pipegripinventor.trmdoc pipegripinventor.trms \
         "a grip of the pipe drawn on the Inventor-type host dragged: refused in words, its path is edited in its dialog, nothing moves"
