@@ -11,6 +11,7 @@
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/graphics.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/threed.h"
@@ -65,7 +66,7 @@ TrmStringW NumberText(double value) {
 void RefuseDistance(const TrmStringW& text, UINT reasonId, double bound, double kept) {
     TrmStringW message;
     message.Format(ResString(reasonId), ResString(IDS_INSNODE_DISTANCE).GetString(), text.GetString(),
-                   NumberText(bound).GetString(), NumberText(kept).GetString());
+                   FormatNumberInWords(bound).GetString(), FormatNumberInWords(kept).GetString());
     gpTmContext->showMessage(message);
 }
 
