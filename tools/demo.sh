@@ -306,6 +306,7 @@ describe_output() {
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         partlinknear.trmdoc) what="an angle and a route started near its port: the start snapped onto the port and tied to it, the nipple and sleeve nut at the angle" ;;
         backwards.trmdoc) what="a route whose first line, picked behind its start, was refused in words; the pick ahead taken" ;;
+        backwards_ru.trmdoc) what="the same route drawn in a Russian session, its refusal's lengths written with a decimal comma" ;;
         partlinkmoved.trmdoc) what="an angle moved away from the route tied to it, the route updated: the link dropped with its nipple and sleeve nut" ;;
         partlinkupdate.trmdoc) what="the angle a route was tied to erased, then the host's update: the link dropped with its nipple and sleeve nut" ;;
         partlinkerased.trmdoc) what="the angle a route was tied to erased, the route opened again: the link dropped with its nipple and sleeve nut" ;;
@@ -896,6 +897,8 @@ run_demo() {
         "the angle a route is tied to erased, then the host's update: the route written without the link, the nipple and sleeve nut with it"
     demo_step inventor backwards.trmdoc routebackwards.trms \
         "a route's first line picked behind its start: refused naming the length drawn and the least a line takes"
+    demo_step inventor backwards_ru.trmdoc routebackwards_ru.trms \
+        "the same line behind the start refused in a Russian session, its lengths written with a decimal comma" --lang ru
     demo_step inventor typedbehind.trmdoc routetypedbehind.trms \
         "a route's line typed behind its start and OK on a route of no line: each refused in words, the line typed next drawn"
     demo_step inventor partlinknear.trmdoc routepartlinknear.trms \

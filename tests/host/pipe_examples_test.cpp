@@ -1837,15 +1837,13 @@ TEST_F(ExampleSession, KitPartsSavedUnderThePipesNameGetTheirOwnKindBackAtOpen) 
 
 // The limits a route line and a platform parameter are refused with are written as the session's
 // language writes them, where they once kept the point in Russian ("0.0000", "остаётся 2.5"): the
-// route's line behind its start (routebackwards.trms) and a text typed for the least bend radius.
+// route's line behind its start (routebackwards_ru.trms) and a text typed for the least bend radius.
 // The route drawn on after the refusal is kept, and the document opens whole again on both hosts.
 TEST_F(ExampleSession, RouteAndParameterRefusalsWriteTheirNumbersInRussianWithAComma) {
-    std::ifstream example(std::string(TRM_EXAMPLES_DIR) + "/routebackwards.trms");
-    std::string steps, line;
-    while (std::getline(example, line))
-        steps += (line.rfind("answer \"The line drawn", 0) == 0 ? std::string("answer * ok") : line) + "\n";
     const trm::host::Language russian = trm::host::Language::Russian;
-    EXPECT_EQ(PlayText(steps, trm::kInventorHost, "routenumbers.trmdoc", nullptr, russian), trm::host::kExitOk)
+    EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/routebackwards_ru.trms\"\n", trm::kInventorHost,
+                       "routenumbers.trmdoc", nullptr, russian),
+              trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(SaidCount("Длина проведённой прямой 0,0000: прямая трассы должна быть длиной не меньше 20,0000."), 1u);
     NewProcess();
