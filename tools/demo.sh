@@ -307,6 +307,7 @@ describe_output() {
         routecancel.trmdoc) what="the route document after two cancelled wizard runs: as route.trms left it" ;;
         partlinknear.trmdoc) what="an angle and a route started near its port: the start snapped onto the port and tied to it, the nipple and sleeve nut at the angle" ;;
         backwards.trmdoc) what="a route whose first line, picked behind its start, was refused in words; the pick ahead taken" ;;
+        backwards_ru.trmdoc) what="the same route drawn in a Russian session, its refusal's lengths written with a decimal comma" ;;
         partlinkmoved.trmdoc) what="an angle moved away from the route tied to it, the route updated: the link dropped with its nipple and sleeve nut" ;;
         partlinkupdate.trmdoc) what="the angle a route was tied to erased, then the host's update: the link dropped with its nipple and sleeve nut" ;;
         partlinkerased.trmdoc) what="the angle a route was tied to erased, the route opened again: the link dropped with its nipple and sleeve nut" ;;
@@ -398,6 +399,7 @@ describe_output() {
         pipeliftedcopy.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when its copy was refused" ;;
         pipebendbroken.trmdoc) what="the document of the pipe whose first bend is broken, saved as it was read" ;;
         insnodeoutline.trmdoc) what="the 2D pipes' document as it was: a node asked for off a pipe's axis was refused in words" ;;
+        insnodeinventor.trmdoc) what="the 2D pipes' document with a node cut into pipe 5 on the Inventor-type host, both pipes drawn as their paths" ;;
         insnodemove.trmdoc) what="a straight pipe cut by a node moved along its axis and, at the terminal, refused across it" ;;
         pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
         pipenanwall.trmdoc) what="the pipe's document whose wall is no number, saved as it was read" ;;
@@ -907,6 +909,8 @@ run_demo() {
         "the angle a route is tied to erased, then the host's update: the route written without the link, the nipple and sleeve nut with it"
     demo_step inventor backwards.trmdoc routebackwards.trms \
         "a route's first line picked behind its start: refused naming the length drawn and the least a line takes"
+    demo_step inventor backwards_ru.trmdoc routebackwards_ru.trms \
+        "the same line behind the start refused in a Russian session, its lengths written with a decimal comma" --lang ru
     demo_step inventor typedbehind.trmdoc routetypedbehind.trms \
         "a route's line typed behind its start and OK on a route of no line: each refused in words, the line typed next drawn"
     demo_step inventor partlinknear.trmdoc routepartlinknear.trms \
@@ -1582,8 +1586,11 @@ db.commit()' "$dir/templatedb/platform.db"
     demo_step inventor pipejoined3dstart.trmdoc pipejoined3dstart.trms \
         "the angle at the 3D pipe's start moved out of the plane and then a little back: the start follows it both times; the undo takes the second move back"
     cp "$dir/pipejoined.trmdoc" "$dir/insnodeoutline.trmdoc"
-    demo_step inventor insnodeoutline.trmdoc insnodeoutline.trms \
-        "a node asked for on a line of a pipe's outline, off its axis: refused in words before anything changes, no angle left behind"
+    demo_refused inventor insnodeoutline.trmdoc insnodeoutline.trms \
+        "a node asked for on a line of a pipe's outline, off its axis: refused in words before anything changes, its line failed quoting them, no angle left behind"
+    cp "$dir/pipejoined.trmdoc" "$dir/insnodeinventor.trmdoc"
+    demo_step inventor insnodeinventor.trmdoc insnodeinventor.trms \
+        "a node inserted on the axis of the 2D pipe on the Inventor-type host: both pipes of the cut drawn as their paths"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipegripinventor.trmdoc"
     demo_refused inventor pipegripinventor.trmdoc pipegripinventor.trms \
         "a grip of the pipe drawn on the Inventor-type host dragged: refused in words, its path is edited in its dialog, nothing moves"

@@ -24,6 +24,7 @@
 #include "tmtyp/events.h"
 #include "tmtyp/format.h"
 #include "tmtyp/notificator.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
@@ -686,6 +687,11 @@ std::string ValueReadWhenNoneHeld(const TmParamSpec& spec, bool russian) {
     return "0";
 }
 
+// A number a parameter holds as the session's words say it (a decimal comma in Russian).
+std::string NumberInWords(const TRMVariant& held) {
+    return ToUtf8(FormatNumberInWords(held.ToDouble()).GetString());
+}
+
 // "setParameter ID VALUE": the person types VALUE for platform parameter ID in the platform's
 // options, read by the kind the register gives the parameter. A value not of that kind or out
 // of its range is refused at once; the plug-ins' sinks may refuse the rest, and the parameter
@@ -717,7 +723,7 @@ HRESULT SetParameter(const std::vector<std::u16string>& args) {
         line = (russian ? "параметр " + number + ": " : "parameter " + number + " is ") + kept;
     else if (russian)
         line = "параметр " + number + ": значение " + Shortened(ToUtf8(args[1])) + " отклонено (" + why +
-               "); параметр остаётся " + kept;
+               "); параметр остаётся " + (held.GetType() == TRMVT_DOUBLE ? NumberInWords(held) : kept);
     else
         line = "parameter " + number + " refused " + Shortened(ToUtf8(args[1])) + " (" + why + "): it keeps " + kept;
     LogEvent("parameters", line);
@@ -1103,6 +1109,9 @@ std::optional<HRESULT> PlatformSession::Run(const std::u16string& name, const st
     gpTmTransManager->endCommand();
     if (status && *status == E_INVALIDARG && gRefusal.empty())
         gRefusal = ArgumentsRefusal(commands, wanted);
+    // A plug-in command that refused in a box fails its line quoting the box's words.
+    if (status && *status == E_ACCESSDENIED && gRefusal.empty())
+        gRefusal = ToUtf8(LastShownMessage());
     // A command that changed nothing, as one whose dialog was cancelled or whose question was
     // answered No (whatever status it ends with), is no step of the undo: the person's undo
     // reaches the command before it. (One that failed after changes is rolled back by the host.)

@@ -68,7 +68,8 @@ void RegisterFunctions(const LPCWSTR* names, size_t count) {
         RegisterParserFunction(names[i], names[i], kModuleName);
 }
 
-void RegisterCommand(trmCmd::ValueCallback callback, LPCWSTR name, INT flags) {
+template <typename Callback>
+void RegisterCommand(Callback callback, LPCWSTR name, INT flags) {
     const trmCmd command(callback, name, flags);
     gpTmContext->registerCommand(command);
 }

@@ -56,7 +56,7 @@ inline constexpr LPCWSTR kRouteParserFunctions[] = {u"URP_ChangeParametersEx", u
 
 // The command callbacks of the start-up whose bodies belong to other parts of the module
 // (pipeinsnode.cpp, the route side's routehostcmds.cpp, the PDMS import's routepdmscmd.cpp).
-void RunInsertNodeCommand(TRMVariant argument);
+HRESULT RunInsertNodeCommand(TRMVariant argument);
 void RunTestStartPL(TRMVariant argument);
 void RunImportPdms(TRMVariant argument);
 

@@ -1345,7 +1345,8 @@ TEST_F(ExampleSession, AMoveAlongZOfAPipeSavedOffThePlaneAdvisesTheMoveThatLands
 // A node asked for off the pipe's axis (insnodeoutline.trms: a line of a DWG-type pipe's outline
 // picked on an Inventor-type host): the cut could not be made, and the command ended with nothing
 // said, leaving the angle it had placed in the document. It now says why in words, in either
-// language, before anything is changed; the node inserted on the axis is then taken on the host
+// language, before anything is changed, and the script's line fails quoting those words (the
+// command once ended its line as done); the node inserted on the axis is then taken on the host
 // that drew the pipe, and undone.
 TEST_F(ExampleSession, ANodeAskedForOffThePipesAxisIsRefusedInWordsAndLeavesNothing) {
     const struct {
@@ -1373,8 +1374,9 @@ TEST_F(ExampleSession, ANodeAskedForOffThePipesAxisIsRefusedInWordsAndLeavesNoth
         NewProcess();
         EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodeoutline.trms\"\n", trm::kInventorHost,
                            document, look, c.language),
-                  trm::host::kExitOk)
-            << m_err.str();
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find("\"inshnode\""), std::string::npos) << m_err.str();
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
         EXPECT_EQ(SaidCount(c.said), 1u);
         EXPECT_EQ(objects, drawn);
         EXPECT_NEAR(length, drawnLength, 1e-9);
@@ -1383,6 +1385,33 @@ TEST_F(ExampleSession, ANodeAskedForOffThePipesAxisIsRefusedInWordsAndLeavesNoth
                       "esc\nanswer 57714 no\ncommand undo\n",
                       trm::kDwgHost, document);
     }
+}
+
+// A node inserted on the axis of a DWG-type pipe on an Inventor-type host (insnodeinventor.trms):
+// the host's redraw draws a pipe as its path only on a DWG-type host, so the pipe cut short kept
+// the drawing of its whole old path (42 strokes where its path draws 9) and the check failed the
+// line. Both pipes of the cut are drawn as their paths, and stay so after an undo, a reopen and
+// on the other host kind.
+TEST_F(ExampleSession, ANodeCutIntoADwgPipeOnAnInventorHostLeavesBothPipesDrawnAsTheirPaths) {
+    ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "nodeinventor.trmdoc"), trm::host::kExitOk) << m_err.str();
+    std::ifstream example(std::string(TRM_EXAMPLES_DIR) + "/insnodeinventor.trms");
+    std::string steps, line;
+    while (std::getline(example, line)) {
+        if (line.find("drawingPicture") == std::string::npos)
+            steps += line + "\n";
+    }
+    INT objects = 0;
+    const auto count = [&](ITmDocument& document) { objects = document.objectCount(); };
+    NewProcess();
+    EXPECT_EQ(PlayText(steps + "command undo\n", trm::kInventorHost, "nodeinventor.trmdoc", count), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(objects, 5);
+    NewProcess();
+    EXPECT_EQ(Play("insnodeinventor.trms", trm::kInventorHost, "nodeinventor.trmdoc", count), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(objects, 7);
+    NewProcess();
+    PlayNextSteps("command objects\n", trm::kInventorHost, "nodeinventor.trmdoc");
 }
 
 // A node cut into a straight pipe (insnodemove.trms: an angle between pipe 1 along X and pipe 3
@@ -1804,6 +1833,26 @@ TEST_F(ExampleSession, KitPartsSavedUnderThePipesNameGetTheirOwnKindBackAtOpen) 
         }
         PlayNextSteps("command move 1 0,-40,0\ncommand undo\n", trm::kDwgHost, "old.trmdoc");
     }
+}
+
+// The limits a route line and a platform parameter are refused with are written as the session's
+// language writes them, where they once kept the point in Russian ("0.0000", "остаётся 2.5"): the
+// route's line behind its start (routebackwards_ru.trms) and a text typed for the least bend radius.
+// The route drawn on after the refusal is kept, and the document opens whole again on both hosts.
+TEST_F(ExampleSession, RouteAndParameterRefusalsWriteTheirNumbersInRussianWithAComma) {
+    const trm::host::Language russian = trm::host::Language::Russian;
+    EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/routebackwards_ru.trms\"\n", trm::kInventorHost,
+                       "routenumbers.trmdoc", nullptr, russian),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(SaidCount("Длина проведённой прямой 0,0000: прямая трассы должна быть длиной не меньше 20,0000."), 1u);
+    NewProcess();
+    EXPECT_EQ(PlayText("command setParameter 16001 2.5\ncommand setParameter 16001 abc\n", trm::kInventorHost,
+                       "routenumbers.trmdoc", nullptr, russian),
+              trm::host::kExitFailed);
+    EXPECT_NE(m_err.str().find("параметр остаётся 2,5"), std::string::npos) << m_err.str();
+    NewProcess();
+    PlayNextSteps("command objects\n", trm::kInventorHost, "routenumbers.trmdoc");
 }
 
 // The numbers TRMPipe computes for its refusals are written as the session's language writes

@@ -489,8 +489,8 @@ TEST_F(RouteExampleSession, ALineDrawnBehindTheStartIsRefusedNamingItsLengthAndT
     PlayText(russian, trm::kInventorHost, "backwardsru.trmdoc", nullptr, trm::host::Language::Russian);
     const Strings said = trm::EventsOf("context");
     EXPECT_EQ(std::count(said.begin(), said.end(),
-                         "showMessage \"Длина проведённой прямой 0.0000: прямая трассы должна быть длиной не меньше "
-                         "20.0000.\" 0"),
+                         "showMessage \"Длина проведённой прямой 0,0000: прямая трассы должна быть длиной не меньше "
+                         "20,0000.\" 0"),
               1)
         << m_err.str();
 }
@@ -516,8 +516,8 @@ TEST_F(RouteExampleSession, ALineTypedBehindItsStartAndOkOnARouteOfNoLineAreRefu
     PlayText(russian, trm::kInventorHost, "typedbehindru.trmdoc",
              [&](ITmDocument& document) { objects = document.objectCount(); }, trm::host::Language::Russian);
     const Strings said = trm::EventsOf("context");
-    for (const char* words : {"showMessage \"Длина проведённой прямой 0.0000: прямая трассы должна быть длиной не "
-                              "меньше 20.0000.\" 0",
+    for (const char* words : {"showMessage \"Длина проведённой прямой 0,0000: прямая трассы должна быть длиной не "
+                              "меньше 20,0000.\" 0",
                               "showMessage \"У трассы ещё нет ни одной прямой: проведите первую прямую или отмените "
                               "трассу.\" 0"})
         EXPECT_EQ(std::count(said.begin(), said.end(), words), 1) << words << m_err.str();

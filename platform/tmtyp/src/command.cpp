@@ -19,6 +19,10 @@ trmCmd::trmCmd(QueryCallback callback, LPCWSTR name, INT flags) : trmCmd(Form::Q
     m_queryCallback = callback;
 }
 
+trmCmd::trmCmd(StatusCallback callback, LPCWSTR name, INT flags) : trmCmd(Form::Status, name, flags) {
+    m_statusCallback = callback;
+}
+
 HRESULT trmCmd::Execute(TRMVariant* argument) {
     if (!m_callback)
         return E_NOTIMPL;
@@ -35,6 +39,8 @@ HRESULT trmCmd::Execute(TRMVariant* argument) {
     case Form::Query:
         m_queryCallback();
         break;
+    case Form::Status:
+        return m_statusCallback(argument ? *argument : TRMVariant());
     }
     return S_OK;
 }

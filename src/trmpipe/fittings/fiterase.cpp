@@ -12,6 +12,7 @@
 #include "routing/routecmd.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/nativegate.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/placement.h"
@@ -320,7 +321,8 @@ void trmCmdPiping::TakeOutBrokenBends() {
         TmGePoint3d at = point.Position();
         m_route.TransformPointCopy(at, kRouteToWorld);
         TrmStringW text;
-        text.Format(ResString(IDS_BEND_SECTION_GONE), at.x, at.y, at.z);
+        text.Format(ResString(IDS_BEND_SECTION_GONE), FormatNumberInWords(at.x, u"%.1lf").GetString(),
+                    FormatNumberInWords(at.y, u"%.1lf").GetString(), FormatNumberInWords(at.z, u"%.1lf").GetString());
         gpTmContext->showMessage(text.GetString());
     }
 }

@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
@@ -45,7 +46,7 @@ INT Refuse(UINT id, const double* value = nullptr) {
     LoadResString(text, id);
     if (value) {
         TrmStringW pattern = text;
-        text.Format(pattern, *value);
+        text.Format(pattern, FormatNumberInWords(*value, u"%.4lf").GetString());
     }
     gpTmContext->showMessage(text);
     return 1;

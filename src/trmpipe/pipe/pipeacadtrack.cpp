@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void trmCmd4Acad_Pipe::AcceptLength() {
     if (minimum > a.distanceTo(b)) {
         TrmStringW pattern, text;
         LoadResString(pattern, IDS_SEGMENT_LENGTH_TOO_SHORT);
-        text.Format(pattern, minimum);
+        text.Format(pattern, FormatNumberInWords(minimum, u"%.4lf").GetString());
         gpTmContext->showMessage(text);
         return;
     }

@@ -15,6 +15,7 @@
 #include "route/routeobj.h"
 #include "route/typedvalues.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "win/commctrl.h"
 
 namespace {
@@ -92,7 +93,7 @@ void CUniCreatePipe3DDialog::ShowMessageText(UINT id) {
 void CUniCreatePipe3DDialog::ShowMessageNumber(UINT id, double value) {
     TrmStringW pattern, text;
     LoadResString(pattern, id);
-    text.Format(pattern, value);
+    text.Format(pattern, FormatNumberInWords(value, u"%.4lf").GetString());
     gpTmContext->showMessage(text);
 }
 

@@ -652,6 +652,12 @@ HRESULT CManipulationTools::BuildGraphics(INT) {
     return S_OK;
 }
 
+HRESULT CManipulationTools::DrawAsItsPath() {
+    if (!IsDwgHost() && !KeptInDrawingPlane(m_Version))
+        return S_FALSE;
+    return BuildGraphics(0);
+}
+
 HRESULT CManipulationTools::RestoreDrawing() {
     trmGeomEntArray drawing;
     trmPline3d outline;

@@ -11,6 +11,7 @@
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/defparams.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/graphics.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/threed.h"
@@ -65,7 +66,7 @@ TrmStringW NumberText(double value) {
 void RefuseDistance(const TrmStringW& text, UINT reasonId, double bound, double kept) {
     TrmStringW message;
     message.Format(ResString(reasonId), ResString(IDS_INSNODE_DISTANCE).GetString(), text.GetString(),
-                   NumberText(bound).GetString(), NumberText(kept).GetString());
+                   FormatNumberInWords(bound).GetString(), FormatNumberInWords(kept).GetString());
     gpTmContext->showMessage(message);
 }
 
@@ -82,16 +83,17 @@ ITmDefParamManager* ParamStore() {
 
 }  // namespace
 
-void RunInsertNodeCommand(TRMVariant) {
+HRESULT RunInsertNodeCommand(TRMVariant) {
     trmCmd_InsertNodeIntoPipe command;
     // The host's own handling of picks gets in the way of the command's: off while it runs.
     ITmDefParamManager* params = IsDwgFlavour() ? ParamStore() : nullptr;
     const bool switchedOff = params && params->getBool(kMonitorFlagParam, kParamScope);
     if (switchedOff)
         params->setValue(kMonitorFlagParam, TRMVariant(false), kParamScope);
-    command.Execute();
+    const HRESULT result = command.Execute();
     if (switchedOff)
         params->setValue(kMonitorFlagParam, TRMVariant(true), kParamScope);
+    return result == E_ACCESSDENIED ? result : S_OK;
 }
 
 trmCmd_InsertNodeIntoPipe::trmCmd_InsertNodeIntoPipe() = default;
@@ -320,8 +322,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::FinishSecondPipe() {
         result = tools->ReadPath();
     if (SUCCEEDED(result))
         result = tools->CalcPlaneNormal();
-    if (SUCCEEDED(result) && IsDwgFlavour())
-        result = tools->BuildGraphics(0);
+    if (SUCCEEDED(result))
+        result = tools->DrawAsItsPath();
     if (SUCCEEDED(result))
         result = tools->m_Version == 3 ? tools->WritePath(kWritePathM2, kFormM2) : tools->WritePath(kWriteRows, kFormM1);
     if (FAILED(result))

@@ -107,4 +107,6 @@ private:
     bool m_undoDeclined = false;
 };
 
-void RunInsertNodeCommand(TRMVariant argument);
+// E_ACCESSDENIED where the node was refused in a box, nothing changed; S_OK otherwise (the person
+// gave it up or undid it when asked).
+HRESULT RunInsertNodeCommand(TRMVariant argument);

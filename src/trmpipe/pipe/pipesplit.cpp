@@ -235,7 +235,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::RefuseCutOffTheAxis() {
     TrmStringW message;
     message.Format(ResString(IDS_INSNODE_OFF_THE_AXIS), cut->m_pObject->name.GetString(), own ? own->number() : 0);
     gpTmContext->showMessage(message, MB_ICONWARNING);
-    return E_ABORT;
+    return E_ACCESSDENIED;
 }
 
 HRESULT trmCmd_InsertNodeIntoPipe::CutFirstPipe() {
@@ -302,6 +302,13 @@ HRESULT trmCmd_InsertNodeIntoPipe::CutFirstPipe() {
             ERRRET(result);
     }
     pipe->RefreshGeometry();
+    // The host's redraw draws a pipe as its path only on a DWG-type host: the pipe cut short is
+    // drawn as its new path on either host kind, as the second pipe is.
+    result = cut->ReadPath();
+    if (SUCCEEDED(result))
+        result = cut->DrawAsItsPath();
+    if (FAILED(result))
+        ERRRET(result);
     return S_OK;
 }
 

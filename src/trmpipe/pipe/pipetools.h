@@ -132,6 +132,10 @@ public:
     // part wants it, which changes nothing the part saves.
     HRESULT BuildGraphics(INT mode);
     HRESULT RestoreDrawing();
+    // A path just written drawn as that path wherever the pipe tools draw it: every pipe on a
+    // DWG-type host, and a plan a DWG-type host stored on either host kind (an Inventor-type host
+    // builds the bodies of its own pipes). S_FALSE where the host draws the pipe itself.
+    HRESULT DrawAsItsPath();
     HRESULT BuildAxis(trmGeomEntArray& axis);
     HRESULT OffsetContour(const double* angle, const double* distance, const trmGeomEntArray& axis,
                           trmGeomEntArray& out);

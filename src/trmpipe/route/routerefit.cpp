@@ -12,6 +12,7 @@
 #include "routegeom.h"
 #include "routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ bool TmRouteManager::SetElementValue(const TmRouteSegment& segment, double value
         if (!IsPreviewEdit() && gpTmContext) {
             TrmStringW format, text;
             LoadResString(format, line ? IDS_SEGMENT_LENGTH_TOO_SHORT : IDS_BEND_RADIUS_TOO_SMALL);
-            text.Format(format.GetString(), limit);
+            text.Format(format.GetString(), FormatNumberInWords(limit, u"%.4lf").GetString());
             gpTmContext->showMessage(text.GetString());
         }
         return false;

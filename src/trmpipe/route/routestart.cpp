@@ -23,15 +23,16 @@ void SetPipingCommandBody(PipingCommandBody body) {
     gPipingCommandBody = body;
 }
 
-void RunPipingCommand(TRMVariant argument) {
+HRESULT RunPipingCommand(TRMVariant argument) {
     if (argument.GetType() != TRMVT_EMPTY) {
         TrmStringW text;
         LoadResString(text, IDS_ROUTE_TAKES_NO_ARGUMENT);
         if (gpTmContext)
             gpTmContext->showMessage(text);
-        return;
+        return E_ACCESSDENIED;
     }
     StartPipingCommand(PipingStartArgs());
+    return S_OK;
 }
 
 void StartPipingCommand(const PipingStartArgs& caller) {

@@ -26,8 +26,8 @@ bool IsPipingCommandRunning();
 
 // The callback of the host command "route": runs the piping command on a new route. It takes no
 // argument: a value given on the command line or by a script is refused with a message, since
-// a request of the library's own never travels through the host.
-void RunPipingCommand(TRMVariant argument);
+// a request of the library's own never travels through the host (E_ACCESSDENIED, the box shown).
+HRESULT RunPipingCommand(TRMVariant argument);
 
 // Runs the piping command on a request of the library's own (the route entity's edit, the
 // pipeline commander). Does nothing while one runs; the request is copied at once and never

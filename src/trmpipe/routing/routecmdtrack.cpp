@@ -12,6 +12,7 @@
 #include "route/routeobj.h"
 #include "routecmd.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/defparams.h"
 
 namespace {
@@ -318,7 +319,8 @@ bool trmCmdPiping::CheckPreviewLimits() {
 bool trmCmdPiping::RefuseLimit(UINT textId, double value, double limit) {
     TrmStringW format, text;
     LoadResString(format, textId);
-    text.Format(format.GetString(), value, limit);
+    text.Format(format.GetString(), FormatNumberInWords(value, u"%.4lf").GetString(),
+                FormatNumberInWords(limit, u"%.4lf").GetString());
     gpTmContext->showMessage(text);
     return false;
 }

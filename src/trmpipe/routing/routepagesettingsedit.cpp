@@ -14,6 +14,7 @@
 #include "routepagearmature.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/database.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
@@ -76,7 +77,8 @@ UINT NumberRowCaption(INT code) {
 // The person is told why a typed value was not taken, the value named.
 void RefuseBelowLimit(const TrmStringW& typed, double limit, double kept) {
     TrmStringW message;
-    message.Format(ResString(IDS_VALUE_BELOW_LIMIT), typed.GetString(), limit, kept);
+    message.Format(ResString(IDS_VALUE_BELOW_LIMIT), typed.GetString(), FormatNumberInWords(limit, u"%.4lf").GetString(),
+                   FormatNumberInWords(kept, u"%.4lf").GetString());
     gpTmContext->showMessage(message);
 }
 

@@ -14,16 +14,21 @@ public:
     using ValueCallback = void (*)(TRMVariant argument);
     using PlainCallback = void (*)();
     using QueryCallback = bool (*)();
+    // A command that may refuse: its status is Execute's (a refusal it has told the person of in
+    // a box answers E_ACCESSDENIED, so the host's line fails quoting the box).
+    using StatusCallback = HRESULT (*)(TRMVariant argument);
 
     trmCmd(Callback callback, LPCWSTR name, INT flags);
     trmCmd(ValueCallback callback, LPCWSTR name, INT flags);
     trmCmd(PlainCallback callback, LPCWSTR name, INT flags);
     trmCmd(QueryCallback callback, LPCWSTR name, INT flags);
+    trmCmd(StatusCallback callback, LPCWSTR name, INT flags);
     trmCmd(const trmCmd& other) = default;
     trmCmd& operator=(const trmCmd& other) = default;
 
     virtual ~trmCmd() = default;
-    // Calls the callback with the argument and answers 0; E_NOTIMPL without a callback.
+    // Calls the callback with the argument and answers 0, or the status a status callback
+    // answers; E_NOTIMPL without a callback.
     virtual HRESULT Execute(TRMVariant* argument);
     // Answers false.
     virtual bool isTransparent();
@@ -40,7 +45,7 @@ public:
     INT m_id = -1;
 
 private:
-    enum class Form : INT { Pointer, Value, Plain, Query };
+    enum class Form : INT { Pointer, Value, Plain, Query, Status };
 
     trmCmd(Form form, LPCWSTR name, INT flags);
 
@@ -50,6 +55,7 @@ private:
         ValueCallback m_valueCallback;
         PlainCallback m_plainCallback;
         QueryCallback m_queryCallback;
+        StatusCallback m_statusCallback;
     };
 };
 
