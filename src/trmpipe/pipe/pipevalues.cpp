@@ -396,12 +396,6 @@ void MoveEndsAlong(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move) {
         SetPipeStartParams(pipe, TmGePoint3d(pipe.origin).transformBy(move), TmGeVector3d(pipe.xAxis).transformBy(move));
 }
 
-TrmStringW PointInWords(const TmGePoint3d& point, LPCWSTR format) {
-    TrmStringW text;
-    text.Format(ResString(IDS_POINT_IN_WORDS), FormatNumberInWords(point.x, format).GetString(),
-                FormatNumberInWords(point.y, format).GetString(), FormatNumberInWords(point.z, format).GetString());
-    return text;
-}
 
 // A copy of a pipe whose bend an older build left broken would be one more damaged pipe: it is
 // refused, naming the bend as the document's check names it.
@@ -474,6 +468,13 @@ HRESULT TransformedFitting(ITmIfaceEB98CA4F& part, const TmParamList* list) {
 }
 
 }  // namespace
+
+TrmStringW PointInWords(const TmGePoint3d& point, LPCWSTR format) {
+    TrmStringW text;
+    text.Format(ResString(IDS_POINT_IN_WORDS), FormatNumberInWords(point.x, format).GetString(),
+                FormatNumberInWords(point.y, format).GetString(), FormatNumberInWords(point.z, format).GetString());
+    return text;
+}
 
 bool IsKitPart(const ITmIfaceEB98CA4F& part) {
     return part.behaviour == u"kit";
