@@ -148,10 +148,10 @@ GearMeshFault HeadFault(const TmParamList& values, const BevelGeomValues* analys
     return CutterHeadFault(BevelPartPair(values, analysis));
 }
 
-// The values of the pair that decide the least cutter head: a set giving one of them is refused
-// when it leaves the head too small.
+// Every value of the pair the cutter head check reads (BevelPartPair): a set giving any of them
+// is refused when it leaves the head unsuited, as a set giving the head is.
 bool HoldsPairOfHead(const TmParamList& list) {
-    for (LPCWSTR parameter : {u"sigma", u"beta", u"m", u"z", u"z2", u"b"}) {
+    for (LPCWSTR parameter : {u"sigma", u"beta", u"m", u"z", u"z2", u"b", u"x", u"x2", u"rForm"}) {
         if (Holds(list, parameter))
             return true;
     }
