@@ -516,6 +516,7 @@ describe_output() {
         gearcutterheadruns_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearcutterheadnarrow.trmdoc) what="a spiral bevel pair taking heads of 9,9 mm only, whose head of 20 mm was refused naming that window, and taken at 9,9 mm" ;;
         gearcutterheadnarrow_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearpartoutofstep.trmdoc) what="a bevel gear part whose analysis the wizard changed from the part's cancelled dialog: told which of its values that analysis no longer takes, kept, and opened again in a Russian session, where its dialog's OK takes the analysis's head" ;;
         gearshiftgrid.trmdoc) what="a bevel gear part whose shifts typed in the grid were refused naming the heads they need, and taken under a head of 47,4 mm" ;;
         gearcutterheadlinked.trmdoc) what="a bevel part linked to a two-side geometry analysis taking the heads that analysis takes, and a part of no analysis keeping to its own, opened again in a Russian session" ;;
         gearpartlink.trmdoc) what="a slow spur design and a spur gear part taken from it and linked to it, edited through the part in a Russian session" ;;
@@ -1314,6 +1315,11 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "a spiral bevel pair 10/11 that takes heads from 10,1 to 13,7 mm or from 20,5 mm up: 16 and 14 mm refused naming both runs, 8 mm advised a larger head, 13,7 and 20,5 mm taken; a pair 8/9 that takes no head refused so"
     demo_step inventor gearcutterheadruns_ru.trmdoc gearcutterheadruns_ru.trms \
         "the same in a Russian session on the Inventor-type host" --lang ru
+    # A part whose analysis the wizard changed under its cancelled dialog is told so.
+    demo_step dwg gearpartoutofstep.trmdoc gearpartoutofstep.trms \
+        "a linked bevel part's analysis changed by the wizard to one-side finishing and a head of 70 mm, the part's dialog cancelled: the part told its head of 55 mm is no longer taken, and kept"
+    demo_step inventor gearpartoutofstep.trmdoc gearpartoutofstepreopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host: the head named as read, and the dialog's OK taking the analysis's 70 mm" --lang ru
     # A window of heads narrower than the scan's step is found and named.
     demo_step dwg gearcutterheadnarrow.trmdoc gearcutterheadnarrow.trms \
         "a spiral bevel pair 8/16 that takes heads of about 9,87 to 9,96 mm only: 20 mm refused naming 9,9 mm, which is taken"

@@ -766,6 +766,35 @@ TEST_F(GearExample, ALinkedBevelPartJudgesItsCutterHeadAsItsAnalysisCuts) {
     }
 }
 
+// The analysis wizard run from a linked part's dialog changed the analysis to one-side finishing
+// and a head of 70 mm, and the dialog was cancelled: the part kept a head of 55 mm that the
+// analysis no longer takes, without a word, and the check refused the command. The part is told
+// and keeps its head through a move and its undo; opened again in a Russian session on the other
+// host it is named as read, and its dialog's OK takes the analysis's 70 mm.
+TEST_F(GearExample, ALinkedPartLeftBehindByItsAnalysisIsToldSo) {
+    std::filesystem::remove(TempDir() + "/outofstep.trmdoc");
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        double head;
+    } plays[] = {{"gearpartoutofstep.trms", trm::kDwgHost, trm::host::Language::English, 55},
+                 {"gearpartoutofstepreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, 70}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::vector<double> heads;
+        const auto look = [&](ITmDocument& document) {
+            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
+                heads.push_back(Number(*part, u"dCutter"));
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                           "outofstep.trmdoc", look, play.language),
+                  trm::host::kExitOk)
+            << play.example << "\n" << m_err.str();
+        EXPECT_EQ(heads, (std::vector<double>{play.head})) << play.example;
+    }
+}
+
 // The bevel part's cutter head typed at the terminal under form II at 35 degrees: too small for
 // the part's pair, typed itself or left under a widened ring, it is refused naming the least the
 // pair takes (a failed line); the part keeps head and ring, and the least is taken.

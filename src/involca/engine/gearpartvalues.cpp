@@ -388,7 +388,8 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault) {
     return one;
 }
 
-TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
+// The words `textId` naming each value a part keeps though it is out of its table.
+static TrmStringW KeptFaultsText(const std::vector<GearPartValueFault>& faults, UINT textId) {
     TrmStringW list;
     for (const GearPartValueFault& fault : faults) {
         if (!list.IsEmpty())
@@ -396,14 +397,27 @@ TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
         list += StoredFaultText(fault).GetString();
     }
     TrmStringW text;
-    text.Format(LoadResourceText(IDS_STORED_PART_OUT_OF_RANGE), list.GetString());
+    text.Format(LoadResourceText(textId), list.GetString());
     return text;
+}
+
+TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
+    return KeptFaultsText(faults, IDS_STORED_PART_OUT_OF_RANGE);
 }
 
 bool GearPartValueAsRead(const GearPartValueFault& fault) {
     return std::any_of(gReadOutOfRange.begin(), gReadOutOfRange.end(), [&](const GearPartValueFault& read) {
         return read.value == fault.value && SameNumber(read.number, fault.number);
     });
+}
+
+void TellPartOutOfStep(const ITmIfaceEB98CA4F& part) {
+    std::vector<GearPartValueFault> faults = GearPartFaults(part, part.parameters);
+    std::erase_if(faults, GearPartValueAsRead);
+    if (faults.empty())
+        return;
+    gReadOutOfRange.insert(gReadOutOfRange.end(), faults.begin(), faults.end());
+    Tell(KeptFaultsText(faults, IDS_PART_OUT_OF_STEP));
 }
 
 HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
