@@ -517,6 +517,10 @@ describe_output() {
         gearcutterheadrange_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearcutterheadruns.trmdoc) what="spiral bevel pairs whose heads between two runs, or any head, were refused naming every run the pair takes, or none" ;;
         gearcutterheadruns_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearcutterheadnarrow.trmdoc) what="a spiral bevel pair taking heads of 9,9 mm only, whose head of 20 mm was refused naming that window, and taken at 9,9 mm" ;;
+        gearcutterheadnarrow_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
+        gearpartoutofstep.trmdoc) what="a bevel gear part whose analysis the wizard changed from the part's cancelled dialog: told which of its values that analysis no longer takes, kept, and opened again in a Russian session, where its dialog's OK takes the analysis's head" ;;
+        gearshiftgrid.trmdoc) what="a bevel gear part whose shifts typed in the grid were refused naming the heads they need, and taken under a head of 47,4 mm" ;;
         gearcutterheadlinked.trmdoc) what="a bevel part linked to a two-side geometry analysis taking the heads that analysis takes, and a part of no analysis keeping to its own, opened again in a Russian session" ;;
         gearpartlink.trmdoc) what="a slow spur design and a spur gear part taken from it and linked to it, edited through the part in a Russian session" ;;
         gearwidering.trmdoc) what="a straight bevel pair whose outer end interferes on any ring, and one on a ring of 95% of its cone refused naming the width, then taken on 25 mm" ;;
@@ -1277,6 +1281,8 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "the same in a Russian session on the Inventor-type host, each refusal in Russian" --lang ru
     demo_typed dwg gearcutterheadgrid.trmdoc gearcutterheadgrid.txt \
         "a bevel gear part's cutter head typed in the property grid under form II at 35 degrees: 38 mm, and a ring widened under 40 mm, refused naming the least head the pair takes; 39,7 mm taken"
+    demo_typed dwg gearshiftgrid.trmdoc gearshiftgrid.txt \
+        "a bevel gear part's shifts typed in the property grid under form II and a head of 40 mm: x 0,5 and x2 -0,5 refused naming the heads they need (47,4 and 41,5 mm on); taken under 47,4 mm, moved and the move undone"
     demo_typed dwg gearformgrid.trmdoc gearformgrid.txt \
         "a bevel gear part's form II typed in the property grid on straight teeth: refused in the part dialog's words, the part keeping form I; taken at 35 degrees, and the angle typed back to 0 refused alike"
     demo_typed dwg gearformcode.trmdoc gearformcode.txt \
@@ -1324,6 +1330,16 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
     demo_step dwg gearcutterheadruns.trmdoc gearcutterheadruns.trms \
         "a spiral bevel pair 10/11 that takes heads from 10,1 to 13,7 mm or from 20,5 mm up: 16 and 14 mm refused naming both runs, 8 mm advised a larger head, 13,7 and 20,5 mm taken; a pair 8/9 that takes no head refused so"
     demo_step inventor gearcutterheadruns_ru.trmdoc gearcutterheadruns_ru.trms \
+        "the same in a Russian session on the Inventor-type host" --lang ru
+    # A part whose analysis the wizard changed under its cancelled dialog is told so.
+    demo_step dwg gearpartoutofstep.trmdoc gearpartoutofstep.trms \
+        "a linked bevel part's analysis changed by the wizard to one-side finishing and a head of 70 mm, the part's dialog cancelled: the part told its head of 55 mm is no longer taken, and kept"
+    demo_step inventor gearpartoutofstep.trmdoc gearpartoutofstepreopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host: the head named as read, and the dialog's OK taking the analysis's 70 mm" --lang ru
+    # A window of heads narrower than the scan's step is found and named.
+    demo_step dwg gearcutterheadnarrow.trmdoc gearcutterheadnarrow.trms \
+        "a spiral bevel pair 8/16 that takes heads of about 9,87 to 9,96 mm only: 20 mm refused naming 9,9 mm, which is taken"
+    demo_step inventor gearcutterheadnarrow_ru.trmdoc gearcutterheadnarrow_ru.trms \
         "the same in a Russian session on the Inventor-type host" --lang ru
     # A bevel part linked to a geometry analysis judges its cutter head as that analysis cuts.
     demo_step dwg gearcutterheadlinked.trmdoc gearcutterheadlinked.trms \

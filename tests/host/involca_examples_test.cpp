@@ -750,6 +750,33 @@ TEST_F(GearExample, EveryRunOfCutterHeadsAPairTakesIsNamed) {
     }
 }
 
+// A pair whose heads are a window of 1%, between two samples of the scan over the heads, was
+// said to take no head while 9,9 mm passed: the window is named, in English on the DWG-type host
+// and in Russian on the other, and 9,9 mm is taken.
+TEST_F(GearExample, ANarrowWindowOfCutterHeadsIsNamed) {
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } plays[] = {{"gearcutterheadnarrow.trms", trm::kDwgHost, trm::host::Language::English},
+                 {"gearcutterheadnarrow_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::filesystem::remove(TempDir() + "/cutterheadnarrow.trmdoc");
+        double head = 0;
+        const int exit = PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                                  "cutterheadnarrow.trmdoc",
+                                  [&head](ITmDocument&) {
+                                      const Analyses all;
+                                      if (ITmCalculator* geometry = all.Named("Head of 9,9"))
+                                          head = Param(*geometry, 336);
+                                  },
+                                  play.language);
+        EXPECT_EQ(exit, trm::host::kExitOk) << play.example << "\n" << m_err.str();
+        EXPECT_EQ(head, 9.9) << play.example;
+    }
+}
+
 // A bevel part taken from a geometry analysis finished on both sides refused the head that
 // analysis took (judged as if finished on one side): linked, its dialog and the grid take it,
 // and the document opened again in a Russian session on the other host reads it without a
@@ -783,6 +810,35 @@ TEST_F(GearExample, ALinkedBevelPartJudgesItsCutterHeadAsItsAnalysisCuts) {
     }
 }
 
+// The analysis wizard run from a linked part's dialog changed the analysis to one-side finishing
+// and a head of 70 mm, and the dialog was cancelled: the part kept a head of 55 mm that the
+// analysis no longer takes, without a word, and the check refused the command. The part is told
+// and keeps its head through a move and its undo; opened again in a Russian session on the other
+// host it is named as read, and its dialog's OK takes the analysis's 70 mm.
+TEST_F(GearExample, ALinkedPartLeftBehindByItsAnalysisIsToldSo) {
+    std::filesystem::remove(TempDir() + "/outofstep.trmdoc");
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        double head;
+    } plays[] = {{"gearpartoutofstep.trms", trm::kDwgHost, trm::host::Language::English, 55},
+                 {"gearpartoutofstepreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, 70}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::vector<double> heads;
+        const auto look = [&](ITmDocument& document) {
+            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
+                heads.push_back(Number(*part, u"dCutter"));
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                           "outofstep.trmdoc", look, play.language),
+                  trm::host::kExitOk)
+            << play.example << "\n" << m_err.str();
+        EXPECT_EQ(heads, (std::vector<double>{play.head})) << play.example;
+    }
+}
+
 // The bevel part's cutter head typed at the terminal under form II at 35 degrees: too small for
 // the part's pair, typed itself or left under a widened ring, it is refused naming the least the
 // pair takes (a failed line); the part keeps head and ring, and the least is taken.
@@ -799,6 +855,25 @@ TEST_F(GearExample, ACutterHeadTooSmallForTheBevelPartsPairIsRefusedInTheGrid) {
     EXPECT_EQ(exit, trm::host::kExitFailed) << m_err.str();
     EXPECT_EQ(head, 39.7);
     EXPECT_EQ(width, 20);
+}
+
+// The bevel part's shifts typed at the terminal under form II and a head of 40 mm were taken
+// though the pair then takes heads of 47,4 mm on: each is refused naming the heads (a failed
+// line), and under 47,4 mm both are taken, kept through a move and its undo.
+TEST_F(GearExample, ShiftsThatLeaveTheBevelPartsHeadUnsuitedAreRefusedInTheGrid) {
+    NewProcess();
+    std::filesystem::remove(TempDir() + "/shiftgrid.trmdoc");
+    std::vector<double> values;
+    const int exit = PlayTyped("gearshiftgrid.txt", trm::kDwgHost, "shiftgrid.trmdoc", [&](ITmDocument& document) {
+        const auto bevel = PartsNamed(document, u"Bevel gear");
+        ASSERT_EQ(bevel.size(), 1u);
+        for (LPCWSTR parameter : {u"dCutter", u"x", u"x2"})
+            values.push_back(Number(*bevel[0], parameter));
+    });
+    EXPECT_EQ(exit, trm::host::kExitFailed) << m_err.str();
+    EXPECT_EQ(values, (std::vector<double>{47.4, 0.5, -0.5})) << m_err.str();
+    EXPECT_NE(m_err.str().find("property x refused"), std::string::npos) << m_err.str();
+    EXPECT_NE(m_err.str().find("property x2 refused"), std::string::npos) << m_err.str();
 }
 
 // A spur gear part taken from a design was linked to it only when it held links already (its

@@ -8,6 +8,7 @@
 
 #include "dlgservices.h"
 #include "engine/gearcalc.h"
+#include "engine/gearpartvalues.h"
 #include "gearseries.h"
 #include "geartable.h"
 #include "engine/gearservices.h"
@@ -263,6 +264,7 @@ void CGearPartDlg::OnGear() {
 }
 
 void CGearPartDlg::RunAnalysisWizard() {
+    m_wizardRan = true;
     m_link.RunWizard(*this);
     OnTakeFromAnalysis();
 }
@@ -444,9 +446,17 @@ void CGearPartDlg::SaveLayout() {
     SaveGearListLayout(m_kind.layoutKey, m_list.m_hWnd);
 }
 
+// Cancel keeps the part's values; an analysis the wizard changed meanwhile stays changed, so
+// the part is told what of its values that analysis no longer takes.
 void CGearPartDlg::OnCancel() {
     SaveLayout();
     CTrmDialog::OnCancel();
+    if (!m_wizardRan)
+        return;
+    if (ITmIfaceEB98CA4F* part = Part()) {
+        TellPartOutOfStep(*part);
+        part->Release();
+    }
 }
 
 void CGearPartDlg::OnDestroy() {

@@ -128,6 +128,8 @@ private:
 
     CStandardMenu* m_pMenu = nullptr;
     int m_nMenuCtrl = 0;
+    // The analysis wizard ran from the dialog: an analysis it changed may leave the part behind.
+    bool m_wizardRan = false;
 };
 
 // Makes a part dialog of one kind (through the runtime's allocator).

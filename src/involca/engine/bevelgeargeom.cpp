@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "gearformulas.h"
 #include "gearparams.h"
@@ -149,9 +151,27 @@ HRESULT CTmBevelGearGeom::RunOnce(INT fromId) {
 
 namespace {
 
-// Samples of the coarse scan, spaced evenly in the logarithm of the head: a run of heads that
-// pass is at least a few percent wide where the pair takes any.
+// Samples of the coarse scan, spaced evenly in the logarithm of the head.
 constexpr int kScanSteps = 120;
+
+// How close two heads failing for different reasons are searched for a window between them:
+// finer than the 0.1 mm the heads are named to.
+constexpr double kWindowSearch = 0.01;
+
+// Why a head fails: the calculation's status and, for a pair that does not mesh, what fails
+// and on which wheel.
+struct HeadOutcome {
+    HRESULT status = S_OK;
+    GearMeshFaultKind kind = GearMeshFaultKind::None;
+    int gear = 0;
+    bool Passes() const { return status == S_OK; }
+    bool operator==(const HeadOutcome&) const = default;
+};
+
+struct HeadSample {
+    double head = 0;
+    HeadOutcome outcome;
+};
 
 // The edge between a head that fails and one that passes (either way round), to 1e-6 mm.
 template <class Passes>
@@ -161,6 +181,21 @@ double Edge(Passes passes, double fails, double passing) {
         (passes(middle) ? passing : fails) = middle;
     }
     return passing;
+}
+
+// Two neighbouring heads failing for different reasons may hide between them a window where
+// neither reason holds yet (one margin has come above zero, the other not yet below): as narrow
+// as 1% near the cone's least head. Bisected toward the reason's change, the window's head is
+// returned when one passes.
+template <class Outcome>
+std::optional<HeadSample> WindowBetween(Outcome outcome, HeadSample low, HeadSample high) {
+    while (high.head - low.head > kWindowSearch) {
+        const HeadSample middle{0.5 * (low.head + high.head), outcome(0.5 * (low.head + high.head))};
+        if (middle.outcome.Passes())
+            return middle;
+        (middle.outcome == low.outcome ? low : high) = middle;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -173,22 +208,35 @@ CutterHeadRange CutterHeadsTaken(const BevelGeomValues& g) {
     if (g.Int(kGeoGearType) == 0 || !std::isfinite(cone))
         return {};
     CTmBevelGearGeom probe;
-    const auto passes = [&](double head) { return probe.RunWithHead(g, head) == S_OK; };
+    const auto outcome = [&](double head) {
+        const HRESULT status = probe.RunWithHead(g, head);
+        return HeadOutcome{status, probe.MeshFault().kind, probe.MeshFault().gear};
+    };
+    const auto passes = [&](double head) { return outcome(head).Passes(); };
     const double bottom = std::max(cone, 0.1);
     const double ratio = std::pow(kLargestCutterHead / bottom, 1.0 / kScanSteps);
-    const auto sample = [&](int i) { return i == kScanSteps ? kLargestCutterHead : bottom * std::pow(ratio, i); };
-    bool passed[kScanSteps + 1];
-    for (int i = 0; i <= kScanSteps; ++i)
-        passed[i] = passes(sample(i));
+    std::vector<HeadSample> samples;
+    for (int i = 0; i <= kScanSteps; ++i) {
+        const double head = i == kScanSteps ? kLargestCutterHead : bottom * std::pow(ratio, i);
+        HeadSample sample{head, outcome(head)};
+        const bool changed = !samples.empty() && !sample.outcome.Passes() && !samples.back().outcome.Passes() &&
+                             !(sample.outcome == samples.back().outcome);
+        if (changed) {
+            if (const std::optional<HeadSample> window = WindowBetween(outcome, samples.back(), sample))
+                samples.push_back(*window);
+        }
+        samples.push_back(sample);
+    }
     CutterHeadRange heads;
-    for (int first = 0; first <= kScanSteps; ++first) {
-        if (!passed[first])
+    const size_t count = samples.size();
+    for (size_t first = 0; first < count; ++first) {
+        if (!samples[first].outcome.Passes())
             continue;
-        int last = first;
-        while (last < kScanSteps && passed[last + 1])
+        size_t last = first;
+        while (last + 1 < count && samples[last + 1].outcome.Passes())
             ++last;
-        const double low = first == 0 ? bottom : Edge(passes, sample(first - 1), sample(first));
-        const double high = last == kScanSteps ? kLargestCutterHead : Edge(passes, sample(last + 1), sample(last));
+        const double low = first == 0 ? bottom : Edge(passes, samples[first - 1].head, samples[first].head);
+        const double high = last + 1 == count ? kLargestCutterHead : Edge(passes, samples[last + 1].head, samples[last].head);
         const CutterHeadRun run{std::ceil(low * 10 - 1e-9) / 10, std::floor(high * 10 + 1e-9) / 10};
         // The ends are named to be taken: a run narrower than the rounding names none.
         if (run.low <= run.high && passes(run.low) && passes(run.high))

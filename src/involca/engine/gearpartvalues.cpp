@@ -148,10 +148,10 @@ GearMeshFault HeadFault(const TmParamList& values, const BevelGeomValues* analys
     return CutterHeadFault(BevelPartPair(values, analysis));
 }
 
-// The values of the pair that decide the least cutter head: a set giving one of them is refused
-// when it leaves the head too small.
+// Every value of the pair the cutter head check reads (BevelPartPair): a set giving any of them
+// is refused when it leaves the head unsuited, as a set giving the head is.
 bool HoldsPairOfHead(const TmParamList& list) {
-    for (LPCWSTR parameter : {u"sigma", u"beta", u"m", u"z", u"z2", u"b"}) {
+    for (LPCWSTR parameter : {u"sigma", u"beta", u"m", u"z", u"z2", u"b", u"x", u"x2", u"rForm"}) {
         if (Holds(list, parameter))
             return true;
     }
@@ -391,7 +391,8 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault) {
     return one;
 }
 
-TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
+// The words `textId` naming each value a part keeps though it is out of its table.
+static TrmStringW KeptFaultsText(const std::vector<GearPartValueFault>& faults, UINT textId) {
     TrmStringW list;
     for (const GearPartValueFault& fault : faults) {
         if (!list.IsEmpty())
@@ -399,14 +400,27 @@ TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
         list += StoredFaultText(fault).GetString();
     }
     TrmStringW text;
-    text.Format(LoadResourceText(IDS_STORED_PART_OUT_OF_RANGE), list.GetString());
+    text.Format(LoadResourceText(textId), list.GetString());
     return text;
+}
+
+TrmStringW StoredOutOfRangeText(const std::vector<GearPartValueFault>& faults) {
+    return KeptFaultsText(faults, IDS_STORED_PART_OUT_OF_RANGE);
 }
 
 bool GearPartValueAsRead(const GearPartValueFault& fault) {
     return std::any_of(gReadOutOfRange.begin(), gReadOutOfRange.end(), [&](const GearPartValueFault& read) {
         return read.value == fault.value && SameNumber(read.number, fault.number);
     });
+}
+
+void TellPartOutOfStep(const ITmIfaceEB98CA4F& part) {
+    std::vector<GearPartValueFault> faults = GearPartFaults(part, part.parameters);
+    std::erase_if(faults, GearPartValueAsRead);
+    if (faults.empty())
+        return;
+    gReadOutOfRange.insert(gReadOutOfRange.end(), faults.begin(), faults.end());
+    Tell(KeptFaultsText(faults, IDS_PART_OUT_OF_STEP));
 }
 
 HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
