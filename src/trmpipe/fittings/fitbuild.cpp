@@ -17,6 +17,7 @@
 #include "route/routeobj.h"
 #include "routing/routecmd.h"
 #include "tmtyp/notificator.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
