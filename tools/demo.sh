@@ -351,6 +351,7 @@ describe_output() {
         routerefused.trmdoc) what="a route that kept its angle and length when values it cannot take were typed in the value panel" ;;
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
+        routelockundo.trmdoc) what="a route whose first line was locked, the lock undone and redone twice, committed locked" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         pipe3descape.trmdoc) what="two angles alone: the pipe drawn between them was given up with Escape" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
@@ -698,6 +699,8 @@ run_demo() {
         "values the route cannot take typed in the value panel (1e999 and 0 degrees, a length under the least): each refused by name, and the panel shows the value kept again"
     demo_step inventor routemodes.trmdoc routemodes.trms \
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
+    demo_step inventor routelockundo.trmdoc routelockundo.trms \
+        "a line locked, the lock undone and redone twice: its glyph hidden and shown again with each step, the route committed locked"
     # A read-only copy of the route: read, said so, and left as it was.
     cp "$dir/route.trmdoc" "$dir/routereadonly.trmdoc"
     chmod 444 "$dir/routereadonly.trmdoc"

@@ -34,6 +34,8 @@ using TmStreamHolder = TComQIPtr<ITrmStream>;
 inline constexpr UINT kRouteElementEditMark1 = 0x1;
 inline constexpr UINT kRouteElementEditMark2 = 0x2;
 inline constexpr UINT kRouteElementLabelShown = 0x4;
+// The lock glyph's colour of an element that owes no glyph.
+inline constexpr UINT kNoLockGlyph = ~0u;
 inline constexpr UINT kRouteElementSelected = 0x8;
 inline constexpr UINT kRouteElementHighlighted = 0x10;
 inline constexpr UINT kRouteSegmentDimensionSide = 0x20;
@@ -77,6 +79,9 @@ public:
     trmGeomEnt geometry;
     TmDrawnObject labelObject;
     UINT flags = 0;
+    // A drawn element owes a lock glyph, made the first time it is shown (few elements are ever
+    // locked); until then this is the colour the glyph is to be made in (kNoLockGlyph: none owed).
+    UINT glyphColour = kNoLockGlyph;
     trmWorkID sketchIdA;
     trmWorkID sketchIdB;
 };

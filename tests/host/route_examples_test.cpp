@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,47 @@ TEST_F(RouteExampleSession, TheRoutingModesPickTheGuideLinesAndTheRoutesLines) {
     EXPECT_FALSE(Touches(lines, P(0, 0, 0)));
     const Strings selected = trm::EventsOf("objmgr");
     EXPECT_EQ(std::count(selected.begin(), selected.end(), "select -> 1"), 3);
+}
+
+// A lock walked back and forth: the glyph it shows first is hidden by the undo and shown by the
+// redo, and the route committed after it opens again whole in a Russian session on the DWG-type
+// host.
+TEST_F(RouteExampleSession, ALockUndoneAndRedoneShowsItsGlyphAgainAndTheRouteReopens) {
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(Play("routelockundo.trms", trm::kInventorHost, "routelockundo.trmdoc",
+                   [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    // The text items of the display, each with the turns it took between shown (s) and hidden (h).
+    std::map<std::string, std::string> turns;
+    for (const std::string& event : trm::EventsOf("tempdisplay")) {
+        if (event.rfind("createEntityArray ", 0) == 0 && event.find(" 33554432 -> ") != std::string::npos)
+            turns[event.substr(event.find("-> ") + 3)];
+        const auto item = turns.find(event.substr(5));
+        const bool shows = event.rfind("show ", 0) == 0;
+        if (item == turns.end() || (!shows && event.rfind("hide ", 0) != 0))
+            continue;
+        if (item->second.empty() || item->second.back() != (shows ? 's' : 'h'))
+            item->second += shows ? 's' : 'h';
+    }
+    // The glyph is first shown by the lock, then hidden and shown by each undo and redo.
+    EXPECT_EQ(std::count_if(turns.begin(), turns.end(),
+                            [](const auto& item) { return item.second.rfind("shshs", 0) == 0; }),
+              1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
+    EXPECT_TRUE(HasLine(lines, P(300, 0, 0), P(300, 200, 0)));
+
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    std::vector<TmDrawnItem> reopened;
+    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "routelockundo.trmdoc",
+                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(reopened.size(), lines.size());
+    for (const TmDrawnItem& line : lines)
+        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
 }
 
 // Values no route can take, typed in the wizard, are each named in a message and the value held

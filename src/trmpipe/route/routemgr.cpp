@@ -47,14 +47,12 @@ bool SetSketchIds(TmRouteObject* stored, const trmWorkID& a, const trmWorkID& b)
     return true;
 }
 
-// Shows the label when `on`; an element under edit mark 1 keeps its label shown.
+// Marks the label shown when `on`; an element under edit mark 1 keeps its label shown.
 void ShowLabel(TmRouteObject& element, bool on) {
     if (on)
         element.flags |= kRouteElementLabelShown;
     else if (!(element.flags & kRouteElementEditMark1))
         element.flags &= ~kRouteElementLabelShown;
-    if (element.labelObject)
-        element.labelObject->show((element.flags & kRouteElementLabelShown) != 0);
 }
 
 // Replaces the record kept under the point; false when there is none.
@@ -366,6 +364,7 @@ bool TmRouteManager::SetPointState4(INT id, bool on) {
         return false;
     const TmRoutePoint before(*stored);
     ShowLabel(*stored, on);
+    ShowLockGlyph(*stored, (stored->flags & kRouteElementLabelShown) != 0);
     MarkChanged();
     RecordPoint(before, *stored);
     const TrmArray<INT> starting(stored->startingSegments);
@@ -625,6 +624,7 @@ bool TmRouteManager::SetSegmentState4(INT id, bool on) {
         return false;
     const TmRouteSegment before(*stored);
     ShowLabel(*stored, on);
+    ShowLockGlyph(*stored, (stored->flags & kRouteElementLabelShown) != 0);
     MarkChanged();
     RecordSegment(before, *stored);
     RedrawDimensionsOf(id);

@@ -365,6 +365,8 @@ double RouteLabelHeight();
 // The colour of an element's curve and lock glyph: moving with the edit, else highlighted, else
 // locked, else plain.
 UINT RouteElementColour(UINT flags);
+// Gives the element's lock glyph the colour, or keeps it for the glyph the element owes.
+void ColourLockGlyph(TmRouteObject& element, UINT colour);
 // The colour of a point's fitting marker: fitting placed, else linked, else plain.
 UINT FittingMarkerColour(UINT flags);
 // The colour of a segment's value label and extension lines: highlighted, else plain.
@@ -666,7 +668,9 @@ public:
 
     // The lock glyph of an element and the fitting marker of a point.
     trmGeomEntArray LockGlyphShape(const TmRouteObject& element) const;
+    void OweLockGlyph(TmRouteObject& element);
     bool BuildLockGlyph(TmRouteObject& element);
+    bool ShowLockGlyph(TmRouteObject& element, bool shown);
     bool PlaceLockGlyph(TmRouteObject& element);
     bool ColourElementMarkers(TmRouteObject& element);
     bool BuildFittingMarker(TmRoutePoint& point);

@@ -266,12 +266,12 @@ bool TmRouteManager::RefreshAnnotations() {
     drawnView.reset();
     geometry.points.ForEachToDraw([&](INT, TmRoutePoint& point) {
         recolour(point.drawnObject, ElementColour(point.flags));
-        recolour(point.labelObject, ElementColour(point.flags));
+        ColourLockGlyph(point, ElementColour(point.flags));
         recolour(point.markerObject, ElementColour(point.flags));
     });
     geometry.segments.ForEachToDraw([&](INT, TmRouteSegment& segment) {
         recolour(segment.drawnObject, ElementColour(segment.flags));
-        recolour(segment.labelObject, ElementColour(segment.flags));
+        ColourLockGlyph(segment, ElementColour(segment.flags));
         recolour(segment.dimensionArrows, SegmentLabelColour(segment.flags));
         recolour(segment.dimensionLines, SegmentLabelColour(segment.flags));
     });
@@ -506,7 +506,7 @@ bool TmRouteManager::CreateDrawnObjects(TmRouteObject& element) {
     entry.drawnKind = element.geometry.kind;
     if (!element.drawnObjectId.IsNull())
         entityMap.SetAt(element.drawnObjectId, entry);
-    BuildLockGlyph(element);
+    OweLockGlyph(element);
     return true;
 }
 
@@ -517,8 +517,7 @@ bool TmRouteManager::DrawElement(TmRouteObject& element, bool shown) {
         return false;
     element.drawnObject->show(shown);
     ColourElementMarkers(element);
-    if (element.labelObject)
-        element.labelObject->show(shown && (element.flags & kRouteElementLabelShown));
+    ShowLockGlyph(element, shown && (element.flags & kRouteElementLabelShown));
     return true;
 }
 

@@ -25,7 +25,7 @@ bool Holds(const TrmArray<UINT>& categories, UINT code) {
 }
 
 // The lock glyph's text at `position`: its character and style name are one buffer for every
-// glyph, which a copy shares. Every point and line of a route carries a glyph, shown or not.
+// glyph, which a copy shares.
 // The height is one no text has, so that the height setter takes any height given exactly.
 trmText LockGlyphText(const TmGePoint3d& position, const TmGeVector3d& direction, double height) {
     static const trmText glyph(kLockGlyph, kRoutingTextStyle, TmGePoint3d(), TmGeVector3d(1.0, 0.0, 0.0),
@@ -95,21 +95,44 @@ trmGeomEntArray TmRouteManager::LockGlyphShape(const TmRouteObject& element) con
     return shape;
 }
 
+void ColourLockGlyph(TmRouteObject& element, UINT colour) {
+    if (element.labelObject)
+        element.labelObject->setColor(colour);
+    else if (element.glyphColour != kNoLockGlyph)
+        element.glyphColour = colour;
+}
+
+void TmRouteManager::OweLockGlyph(TmRouteObject& element) {
+    if (!element.labelObject)
+        element.glyphColour = RouteElementColour(element.flags);
+}
+
+// The glyph is made in the colour its element last gave it, as if it had stood hidden since the
+// element was drawn.
 bool TmRouteManager::BuildLockGlyph(TmRouteObject& element) {
-    if (!drawContext || element.labelObject)
+    if (!drawContext || element.labelObject || element.glyphColour == kNoLockGlyph)
         return false;
+    trmGeomEntArray shape = LockGlyphShape(element);
+    shape.setColor(element.glyphColour);
     ITmDrawable* glyph = nullptr;
-    if (drawContext->createDrawable(LockGlyphShape(element), false, &glyph) < 0 || !glyph)
+    if (drawContext->createDrawable(shape, false, &glyph) < 0 || !glyph)
         return false;
     element.labelObject = glyph;
     glyph->Release();
-    element.labelObject->show(false);
     return true;
 }
 
+bool TmRouteManager::ShowLockGlyph(TmRouteObject& element, bool shown) {
+    if (shown)
+        BuildLockGlyph(element);
+    return element.labelObject && element.labelObject->show(shown) >= 0;
+}
+
 bool TmRouteManager::PlaceLockGlyph(TmRouteObject& element) {
-    if (!element.labelObject)
+    if (!element.labelObject) {
+        ColourLockGlyph(element, RouteElementColour(element.flags));
         return false;
+    }
     return element.labelObject->setGeometry(LockGlyphShape(element)) >= 0;
 }
 
@@ -117,8 +140,7 @@ bool TmRouteManager::ColourElementMarkers(TmRouteObject& element) {
     const UINT colour = RouteElementColour(element.flags);
     if (element.drawnObject)
         element.drawnObject->setColor(colour);
-    if (element.labelObject)
-        element.labelObject->setColor(colour);
+    ColourLockGlyph(element, colour);
     return element.drawnObject || element.labelObject;
 }
 

@@ -40,6 +40,7 @@ TmRouteObject& TmRouteObject::operator=(const TmRouteObject& source) {
     drawnObjectId = source.drawnObjectId;
     drawnObject = source.drawnObject;
     labelObject = source.labelObject;
+    glyphColour = source.glyphColour;
     geometry = source.geometry;
     flags = source.flags;
     sketchIdB = source.sketchIdB;
@@ -55,12 +56,14 @@ TmRouteObject::~TmRouteObject() {
 void TmRouteObject::EraseDrawnObjects() {
     EraseDrawn(drawnObject, true);
     EraseDrawn(labelObject, false);
+    glyphColour = kNoLockGlyph;
     drawnObjectId.setNull();
 }
 
 void TmRouteObject::ReleaseDrawnObjects() {
     ReleaseDrawn(drawnObject);
     ReleaseDrawn(labelObject);
+    glyphColour = kNoLockGlyph;
     drawnObjectId.setNull();
 }
 

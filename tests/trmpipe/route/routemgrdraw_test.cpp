@@ -86,8 +86,8 @@ TEST_F(RouteDrawTest, DrawnObjectsFollowTheContext) {
     EXPECT_FALSE(route.SetDrawContext(nullptr));
     EXPECT_FALSE(route.RedrawAllPoints(true));
     ASSERT_TRUE(route.SetDrawContext(&m_context));
-    // Each element: its curve and its lock glyph.
-    ASSERT_EQ(m_context.drawables.size(), 6u);
+    // Each element: its curve; no lock glyph until one is shown.
+    ASSERT_EQ(m_context.drawables.size(), 3u);
 
     TmRouteSegment segment;
     route.GetSegment(line, segment);
@@ -107,8 +107,8 @@ TEST_F(RouteDrawTest, DrawnObjectsFollowTheContext) {
 
     ASSERT_TRUE(route.EraseSegment(line));
     EXPECT_FALSE(route.FindElementByEntity(segment.drawnObjectId, element));
-    // The segment's curve: after the curves and glyphs of its two points.
-    EXPECT_EQ(m_context.drawables[4]->detaches, 1);
+    // The segment's curve: after the curves of its two points.
+    EXPECT_EQ(m_context.drawables[2]->detaches, 1);
     m_route.reset();
     for (const auto& drawable : m_context.drawables)
         EXPECT_GE(drawable->detaches, 1);

@@ -40,6 +40,10 @@ TEST_F(RouteMarksTest, TheLockGlyphStandsOnItsElementAndShowsOnlyWhileLocked) {
     const INT arc = Arc(b, c, TmGeCircArc3d(TmGePoint3d(100, 0, 0), TmGePoint3d(114.142136, 5.857864, 0),
                                             TmGePoint3d(120, 20, 0)));
     ASSERT_TRUE(Route().RedrawAllPoints(true));
+    EXPECT_FALSE(StoredSegment(line).labelObject) << "a glyph is made when it is first shown";
+    ASSERT_TRUE(Route().SetSegmentState4(line, true));
+    ASSERT_TRUE(Route().SetSegmentState4(arc, true));
+    ASSERT_TRUE(Route().SetPointState4(a, true));
     const trmText& onLine = Glyph(StoredSegment(line));
     EXPECT_EQ(onLine.String().GetString()[0], 0xE738);
     EXPECT_TRUE(onLine.StyleName() == u"tmRouting_TextStyle_Drawing");
@@ -53,13 +57,69 @@ TEST_F(RouteMarksTest, TheLockGlyphStandsOnItsElementAndShowsOnlyWhileLocked) {
     EXPECT_TRUE(Glyph(Stored(a)).Position().isEqualTo(TmGePoint3d(0, 0, 0)));
 
     auto* glyph = static_cast<routetest::FakeDrawable*>(StoredSegment(line).labelObject.p);
-    Route().RedrawSegment(line, true);
-    EXPECT_FALSE(glyph->visible);
-    ASSERT_TRUE(Route().SetSegmentState4(line, true));
-    Route().RedrawSegment(line, true);
     EXPECT_TRUE(glyph->visible);
     Route().RedrawSegment(line, false);
     EXPECT_FALSE(glyph->visible);
+    Route().RedrawSegment(line, true);
+    EXPECT_TRUE(glyph->visible);
+    ASSERT_TRUE(Route().SetSegmentState4(line, false));
+    Route().RedrawSegment(line, true);
+    EXPECT_FALSE(glyph->visible);
+    EXPECT_EQ(StoredSegment(line).labelObject.p, glyph) << "a glyph once made stays with its element";
+}
+
+// A glyph first shown by a lock comes in the colour its line was drawn in, as one made with the
+// line and kept hidden would, until the line is drawn again. Undo hides it and redo shows it
+// again; a line whose adding is undone and redone owes a glyph anew.
+TEST_F(RouteMarksTest, AGlyphFirstShownInAStepIsHiddenByUndoAndShownByRedo) {
+    SetDisplaySettings({{16010, 0x102030}, {16013, 0x123456}});
+    const INT a = Point(TmGePoint3d(0, 0, 0)), b = Point(TmGePoint3d(100, 0, 0));
+    const INT line = Line(a, b);
+    ASSERT_TRUE(Route().RedrawAllPoints(true));
+    const UINT plain = RouteElementColour(0), locked = RouteElementColour(kRouteElementLabelShown);
+    ASSERT_NE(plain, locked);
+    const CompassState state;
+    ASSERT_TRUE(Route().BeginEdit(state, false));
+    ASSERT_TRUE(Route().SetSegmentState4(line, true));
+    ASSERT_TRUE(Route().CommitEdit());
+    auto* glyph = static_cast<routetest::FakeDrawable*>(StoredSegment(line).labelObject.p);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(glyph->visible);
+    EXPECT_EQ(glyph->shape.GetData()[0].color, plain);
+    Route().RedrawSegment(line, true);
+    EXPECT_EQ(glyph->color, locked);
+
+    ASSERT_TRUE(Route().Undo(state));
+    EXPECT_FALSE(glyph->visible);
+    EXPECT_EQ(glyph->color, plain);
+    ASSERT_TRUE(Route().Redo(state));
+    EXPECT_TRUE(glyph->visible);
+    EXPECT_EQ(glyph->color, locked);
+    EXPECT_EQ(StoredSegment(line).labelObject.p, glyph);
+
+    // The line added in a step of its own, locked in the next: both undone, then redone.
+    const INT c = Point(TmGePoint3d(100, 100, 0));
+    ASSERT_TRUE(Route().BeginEdit(state, false));
+    const INT rise = Line(b, c);
+    ASSERT_TRUE(Route().CommitEdit());
+    ASSERT_TRUE(Route().RedrawSegment(rise, true));
+    ASSERT_TRUE(Route().BeginEdit(state, false));
+    ASSERT_TRUE(Route().SetSegmentState4(rise, true));
+    ASSERT_TRUE(Route().CommitEdit());
+    auto* first = static_cast<routetest::FakeDrawable*>(StoredSegment(rise).labelObject.p);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(Route().Undo(state));
+    ASSERT_TRUE(Route().Undo(state));
+    EXPECT_EQ(Route().GetGeometry().segments.PLookup(rise), nullptr);
+    EXPECT_GT(first->detaches, 0) << "the glyph leaves the display with its line";
+    ASSERT_TRUE(Route().Redo(state));
+    EXPECT_FALSE(StoredSegment(rise).labelObject) << "the line drawn again owes its glyph";
+    ASSERT_TRUE(Route().Redo(state));
+    auto* again = static_cast<routetest::FakeDrawable*>(StoredSegment(rise).labelObject.p);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_TRUE(again->visible);
+    EXPECT_EQ(again->shape.GetData()[0].color, locked);
 }
 
 TEST_F(RouteMarksTest, ColoursFollowTheElementState) {
@@ -164,6 +224,7 @@ TEST_F(RouteMarksTest, LabelColoursAndTheTextHeightFollowTheSettings) {
     const INT a = Point(TmGePoint3d(0, 0, 0)), b = Point(TmGePoint3d(100, 0, 0), 0x400);
     const INT line = Line(a, b);
     ASSERT_TRUE(Route().RedrawAllPoints(true));
+    ASSERT_TRUE(Route().SetSegmentState4(line, true));
     EXPECT_DOUBLE_EQ(Glyph(StoredSegment(line)).Height(), 33.0);
     TmRouteSegment& segment = StoredSegment(line);
     ASSERT_TRUE(Route().BuildSegmentLabel(segment));
