@@ -1053,7 +1053,7 @@ TEST_F(RouteExampleSession, APipeJoinedToARoutesFittingFollowsItOrIsSetFreeAndNa
     std::ostringstream steps;
     steps << left.rdbuf() << "command undo\nproperty 9\n";
     ASSERT_EQ(PlayText(steps.str(), trm::kInventorHost, "joined_ru.trmdoc"), trm::host::kExitOk) << m_err.str();
-    EXPECT_NE(m_out.str().find("Труба «Pipe with external cone» 9: её конец в точке (26.5565, 0, 0) больше не "
+    EXPECT_NE(m_out.str().find("Труба «Pipe with external cone» 9: её конец в точке (26,5565; 0; 0) больше не "
                                "совпадает с портом детали <2ExtCone> 2"),
               std::string::npos)
         << m_out.str();
