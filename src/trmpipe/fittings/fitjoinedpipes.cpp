@@ -7,6 +7,7 @@
 
 #include "pipe/commands.h"
 #include "pipe/pipecheck.h"
+#include "pipe/pipetools.h"
 #include "pipe/pipevalues.h"
 #include "resource.h"
 #include "route/routeobj.h"

@@ -18,6 +18,7 @@
 #include "tmtyp/stream.h"
 #include "tmtyp/testfixture.h"
 #include "win/eventlog.h"
+#include "win/files.h"
 #include "win/text.h"
 
 namespace {
