@@ -291,6 +291,7 @@ TEST(ScriptParse, PlayTakesAnotherFilesActionsInPlace) {
 }
 
 TEST(ScriptDriver, LeftoverNamesTheActionsNotTaken) {
+    trm::SetUiLanguage(0x0409);  // the words are English whichever test ran before
     trm::ScriptDriver driver;  // not installed: nothing plays it
     ASSERT_TRUE(driver.Queue("pick 1,2,3\ndialog 5\n  click 1\nend\n"));
     EXPECT_FALSE(driver.PlayedOut());
