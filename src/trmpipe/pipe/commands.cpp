@@ -269,14 +269,21 @@ bool BringsBackOntoPlane(CManipulationTools& tools, const TmGeMatrix3d& move) {
     return HeightOffDrawingPlane(tools) > kSameHeight && HeightOffDrawingPlane(tools, move) <= kSameHeight;
 }
 
+// How far the read plan of a pipe saved off the drawing's plane lies off it, where the move keeps
+// it off; 0 where it lies on the plane, the move lands it there, or its path cannot be read.
+double HeightKeptOffPlane(CManipulationTools& tools, const TmGeMatrix3d& move) {
+    tools.InitCoordSystem();
+    if (FAILED(tools.LoadPipeParameters()) || FAILED(tools.ReadPath()))
+        return 0;
+    const double off = HeightOffDrawingPlane(tools);
+    return off > kSameHeight && HeightOffDrawingPlane(tools, move) > kSameHeight ? off : 0;
+}
+
 // A copy of a pipe saved off the plane, made where the move keeps it off, would start one more
 // pipe off the plane: it is refused, naming how far the pipe lies off.
 HRESULT KeepCopyOfLiftedPipeOnPlane(ITmIfaceEB98CA4F& pipe, CManipulationTools& tools, const TmGeMatrix3d& move) {
-    tools.InitCoordSystem();
-    if (FAILED(tools.LoadPipeParameters()) || FAILED(tools.ReadPath()))
-        return S_FALSE;
-    const double off = HeightOffDrawingPlane(tools);
-    if (off <= kSameHeight || HeightOffDrawingPlane(tools, move) <= kSameHeight)
+    const double off = HeightKeptOffPlane(tools, move);
+    if (off == 0)
         return S_FALSE;
     TrmStringW text, message;
     const TrmStringW height = FormatNumberInWords(off, u"%.10g");
@@ -301,11 +308,8 @@ double LandingMoveAlongZ(const CManipulationTools& tools, double off) {
 // not lie in. S_FALSE for a pipe on the plane, or a move that lands it.
 HRESULT KeepLiftedPipeOffPlane(ITmIfaceEB98CA4F& pipe, CManipulationTools& tools, const TmGeMatrix3d& move,
                                bool copy) {
-    tools.InitCoordSystem();
-    if (FAILED(tools.LoadPipeParameters()) || FAILED(tools.ReadPath()))
-        return S_FALSE;
-    const double off = HeightOffDrawingPlane(tools);
-    if (off <= kSameHeight || HeightOffDrawingPlane(tools, move) <= kSameHeight)
+    const double off = HeightKeptOffPlane(tools, move);
+    if (off == 0)
         return S_FALSE;
     const TrmStringW height = FormatNumberInWords(off, u"%.10g");
     const TrmStringW along = FormatNumberInWords(move.entry[2][3], u"%.10g");
