@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "win/resource.h"
+
 namespace trm::test {
 
 void PlatformTest::SetUp() {
@@ -22,6 +24,8 @@ void PlatformTest::TearDown() {
     if (!m_driver.PlayedOut())
         ADD_FAILURE() << "the script was not played out; left:\n" << m_driver.Leftover();
     SetUserDriver(nullptr);
+    // A test's session language is its own: the next test, with a fixture or without, starts in English.
+    SetUiLanguage(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     unsetenv("TRM_SETTINGS_DIR");
     if (!m_tempDir.empty()) {
         std::error_code ignored;
