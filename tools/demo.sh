@@ -476,6 +476,7 @@ describe_output() {
         elbowbend.trmdoc) what="a route whose elbow beside a bend was not placed, every run with its tube" ;;
         pdmsparts.trmdoc) what="the routes of the PDMS branches of mixed sizes and beginning with a bend; the incomplete ones refused" ;;
         pdmsparts_ru.trmdoc) what="the same PDMS routes imported in a Russian session" ;;
+        pdmsnumbers_ru.trmdoc) what="PDMS routes of fractional sizes, imported and undone in a Russian session" ;;
         pdmsplant.trmdoc) what="the sixty routes of the PDMS plant of one-tube branches" ;;
         pdmsplant_ru.trmdoc) what="the same sixty routes imported on a DWG-type host in a Russian session" ;;
         jointelbow.trmdoc) what="routes with an elbow and a backward flared joint whose gap the elbow's leg could not hold, the gap or the elbow refused and named" ;;
@@ -1216,6 +1217,8 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "PDMS branches with a part lacking a child or a value, or a tube of no length, refused in words; mixed sizes and a bend without a tube said in the notification list"
     demo_step dwg pdmsparts_ru.trmdoc pdmsparts_ru.trms \
         "the same PDMS branches refused and said in a Russian session" --lang ru
+    demo_step dwg pdmsnumbers_ru.trmdoc pdmsnumbers_ru.trms \
+        "PDMS numbers with fractions and far points said with a comma and in full in a Russian session, then the import undone" --lang ru
     demo_step inventor pdmsparts.trmdoc pdmspartsreopen.trms \
         "those PDMS routes opened again on the other host kind: the bend named at the import still counts as named, the document whole"
     demo_step dwg pdmsparts_ru.trmdoc pdmspartsreopen.trms \

@@ -1128,10 +1128,10 @@ void trmCmdPiping::ReportSegmentsWithoutTube() {
         m_route.NamePoint(last.id);
         if (header == 0)
             header = Notify(ResString(IDS_SEGMENTS_WITHOUT_TUBE), kNotifyError, 0);
-        const TmGePoint3d a = first.Position(), b = last.Position();
         TrmStringW line;
-        line.Format(ResString(segment.geometry.AsLineSeg() ? IDS_SEGMENT_WITHOUT_TUBE : IDS_BEND_WITHOUT_TUBE), a.x,
-                    a.y, a.z, b.x, b.y, b.z, SegmentLength(segment));
+        line.Format(ResString(segment.geometry.AsLineSeg() ? IDS_SEGMENT_WITHOUT_TUBE : IDS_BEND_WITHOUT_TUBE),
+                    PointInWords(first.Position()).GetString(), PointInWords(last.Position()).GetString(),
+                    FormatNumberInWords(SegmentLength(segment)).GetString());
         Notify(line, kNotifyError, header);
     }
 }

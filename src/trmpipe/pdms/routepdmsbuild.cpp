@@ -13,6 +13,7 @@
 #include "route/routeobj.h"
 #include "routing/routecmd.h"
 #include "tmtyp/notificator.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/transactions.h"
 
@@ -43,8 +44,10 @@ void NotifyMixedSizes(const PdmsBranch& branch, const PdmsBranchSizes& sizes) {
     if (!gpTmNotificator)
         return;
     TrmStringW text;
-    text.Format(ResString(IDS_PDMS_MIXED_SIZES), branch.name.GetString(), sizes.diameter, sizes.wall,
-                sizes.otherDiameter, sizes.otherWall, sizes.diameter, sizes.wall);
+    const TrmStringW diameter = FormatNumberInWords(sizes.diameter), wall = FormatNumberInWords(sizes.wall);
+    text.Format(ResString(IDS_PDMS_MIXED_SIZES), branch.name.GetString(), diameter.GetString(), wall.GetString(),
+                FormatNumberInWords(sizes.otherDiameter).GetString(), FormatNumberInWords(sizes.otherWall).GetString(),
+                diameter.GetString(), wall.GetString());
     gpTmNotificator->notify(text, kNotifyError, 0, nullptr, 0);
 }
 

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "resource.h"
+#include "pipe/pipevalues.h"
 #include "route/routeobj.h"
 #include "routepdmsxml.h"
 #include "routetypes.h"
+#include "tmtyp/numbertext.h"
 #include "trmtypes.h"
 #include "win/commdlg.h"
 #include "win/files.h"
@@ -765,7 +767,7 @@ private:
             return;
         }
         if (m_kind == kPdmsTubi && OnePlace(head.start, head.end))
-            RefuseBranch(IDS_PDMS_TUBE_NO_LENGTH, PointText(head.start), "");
+            RefuseBranch(IDS_PDMS_TUBE_NO_LENGTH, PointInWords(head.start), u"");
         NoteValueBeyondReach();
         NoteWallWithoutBore();
         const double length = head.start.distanceTo(head.end);
@@ -815,12 +817,6 @@ private:
         return start == end;
     }
 
-    static std::string PointText(const TmGePoint3d& point) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%g, %g, %g", point.x, point.y, point.z);
-        return text;
-    }
-
     std::string RadiusText() const {
         if (!m_children.radiusText.empty())
             return m_children.radiusText;
@@ -832,13 +828,18 @@ private:
     // The first reason the current branch cannot be imported is kept.
     void RefuseBranch(UINT reasonId, const std::string& name, const std::string& value,
                       double figure = kPdmsLargestValue) {
+        RefuseBranch(reasonId, Wide(name), Wide(value), figure);
+    }
+
+    void RefuseBranch(UINT reasonId, const TrmStringW& name, const TrmStringW& value,
+                      double figure = kPdmsLargestValue) {
         TrmStringW& refusal = m_refusals.back();
         if (!refusal.IsEmpty())
             return;
         const PdmsBranch& branch = m_branches.ElementAt(m_branches.GetSize() - 1);
         const TrmStringW shown = branch.name.IsEmpty() ? ResString(IDS_PDMS_UNNAMED_BRANCH) : branch.name;
         refusal.Format(ResString(reasonId), shown.GetString(), Wide(m_type).GetString(), m_element,
-                       Wide(name).GetString(), Wide(value).GetString(), figure);
+                       name.GetString(), value.GetString(), FormatNumberInWords(figure).GetString());
     }
 
     // The node index starts small and grows with the branch.

@@ -16,6 +16,7 @@
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/nativegate.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 #include "win/window.h"
 
@@ -289,7 +290,7 @@ INT trmCmd4Acad_Pipe::RunStep(PipeGeometryItem& input, PipeEndFlags& flags) {
     case kStateRadius: {
         SetMenu(kMenuFlags, {}, 309);
         TrmStringW prompt;
-        prompt.Format(ResString(IDS_PROMPT_RADIUS), R - tools->m_Dn / 2);
+        prompt.Format(ResString(IDS_PROMPT_RADIUS), FormatNumberInWords(R - tools->m_Dn / 2, u"%.4f").GetString());
         WaitPrompt(prompt, kPickPoint, input);
         if (!interrupted)
             state = kStateTurn;

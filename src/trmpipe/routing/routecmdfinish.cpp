@@ -7,6 +7,7 @@
 
 #include "fittings/fitpoint.h"
 #include "fittings/jointdlg.h"
+#include "pipe/pipevalues.h"
 #include "resource.h"
 #include "routecmd.h"
 #include "route/routeobj.h"
@@ -14,6 +15,7 @@
 #include "routesink.h"
 #include "tmtyp/context.h"
 #include "tmtyp/notificator.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
@@ -358,7 +360,8 @@ void trmCmdPiping::ReportJointGapsTheLegsCannotHold() {
         if (header == 0)
             header = Notify(ResString(IDS_JOINT_GAPS_NOT_HELD), kLevelError, 0);
         TrmStringW line;
-        line.Format(ResString(IDS_JOINT_GAP_NOT_HELD), at.x, at.y, at.z, stored.gapLength, bound);
+        line.Format(ResString(IDS_JOINT_GAP_NOT_HELD), PointInWords(at).GetString(),
+                    FormatNumberInWords(stored.gapLength).GetString(), FormatNumberInWords(bound).GetString());
         Notify(line, kLevelError, header);
     });
 }
@@ -378,9 +381,10 @@ void trmCmdPiping::ReportJointsNotBuiltAtCuts(const std::vector<INT>& pointIds, 
         double bound = 0;
         TrmStringW line;
         if (JointGapHeld(pointId, joint, at, bound))
-            line.Format(ResString(IDS_JOINT_AT_CUT_NOT_BUILT), at.x, at.y, at.z);
+            line.Format(ResString(IDS_JOINT_AT_CUT_NOT_BUILT), PointInWords(at).GetString());
         else
-            line.Format(ResString(IDS_JOINT_GAP_NOT_HELD), at.x, at.y, at.z, joint.gapLength, bound);
+            line.Format(ResString(IDS_JOINT_GAP_NOT_HELD), PointInWords(at).GetString(),
+                        FormatNumberInWords(joint.gapLength).GetString(), FormatNumberInWords(bound).GetString());
         Notify(line, kLevelError, header);
     }
 }

@@ -501,6 +501,58 @@ TEST_F(PdmsBuild, IncompleteDegenerateAndMixedPartsAreRefusedOrSaid) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), bendSaid), 2) << "BendFirst and BendLast";
 }
 
+// The numbers and points of an import's words are written as the session writes numbers: with a
+// comma in Russian, and in full far from the origin (printf's 1.234e+06 named another point); the
+// same file imported again in English says them with a point.
+TEST_F(PdmsBuild, AnImportSaysItsNumbersAsTheSessionsLanguageWritesThem) {
+    const auto tube = [](const std::string& from, const std::string& to, const std::string& sizes) {
+        return "<element type=\"TUBI\"><start " + from + "/><end " + to + "/>" + sizes + "</element>";
+    };
+    const std::string small = "<dia d=\"57\"/><thk s=\"3.5\"/>";
+    const std::string file =
+        "<Pipe><Branch name=\"Mixed\">" +
+        tube("X=\"0\" Y=\"0\" Z=\"0\"", "X=\"1000\" Y=\"0\" Z=\"0\"", small) +
+        tube("X=\"1000\" Y=\"0\" Z=\"0\"", "X=\"1600\" Y=\"0\" Z=\"0\"", "<dia d=\"89.5\"/><thk s=\"4\"/>") +
+        "</Branch><Branch name=\"Far\"><element type=\"BEND\"><start X=\"1234000\" Y=\"5000\" Z=\"0\"/>"
+        "<end X=\"1234085.5\" Y=\"5085.5\" Z=\"0\"/><Pos X=\"1234085.5\" Y=\"5000\" Z=\"0\"/>" + small +
+        "<radi R=\"85.5\"/></element>" +
+        tube("X=\"1234085.5\" Y=\"5085.5\" Z=\"0\"", "X=\"1234085.5\" Y=\"5685.5\" Z=\"0\"", small) +
+        "</Branch><Branch name=\"Zero\">" +
+        tube("X=\"0\" Y=\"3000.25\" Z=\"0\"", "X=\"1000.5\" Y=\"3000.25\" Z=\"0\"", small) +
+        tube("X=\"1000.5\" Y=\"3000.25\" Z=\"0\"", "X=\"1000.5\" Y=\"3000.25\" Z=\"0\"", small) +
+        "</Branch></Pipe>";
+    std::ofstream(TempDir() + "/numbers.xml", std::ios::binary) << file;
+    const auto said = [](const std::string& text) {
+        const auto& lines = gpTmNotificator->lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const TmNotificationLine& line) {
+            return trm::ToUtf8(trm::View(line.text)).find(text) != std::string::npos;
+        });
+    };
+    const struct {
+        LANGID language;
+        std::string zero, mixed, bend;
+    } sessions[] = {
+        {0x0419,
+         "Ветвь Zero не импортирована: её деталь TUBI (элемент 2) кончается там же, где начинается (1000,5; "
+         "3000,25; 0), и не имеет длины.",
+         "(57 x 3,5 и 89,5 x 4); её трасса построена целиком с размером 57 x 3,5.",
+         "гиб от (1234000; 5000; 0) до (1234085,5; 5085,5; 0), длина 134,303:"},
+        {0x0409,
+         "The branch Zero was not imported: its part TUBI (element 2) ends where it starts (1000.5, 3000.25, 0), so "
+         "it has no length.",
+         "(57 x 3.5 and 89.5 x 4); its route was built at 57 x 3.5 throughout.",
+         "the bend from (1234000, 5000, 0) to (1234085.5, 5085.5, 0), 134.303 long:"},
+    };
+    for (const auto& session : sessions) {
+        trm::SetUiLanguage(session.language);
+        Script("file \"" + TempDir() + "/numbers.xml\"\nanswer \"" + session.zero + "\" ok");
+        RunImportPdms(TRMVariant());
+        EXPECT_TRUE(said(session.mixed)) << session.language;
+        EXPECT_TRUE(said(session.bend)) << session.language;
+    }
+    trm::SetUiLanguage(0x0409);
+}
+
 // The same refusal of a part that lacks a child, in a Russian session.
 TEST_F(PdmsBuild, AnIncompletePartIsRefusedInRussian) {
     trm::SetUiLanguage(0x0419);
