@@ -238,10 +238,13 @@ std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16str
 
 namespace {
 
-// Whether "%g" writes the fraction `number` as a whole number: 5.0000001 as "5".
-bool ShownAsWhole(double number, const TrmStringW& shown) {
+// Whether "%g" writes the fraction `number` as a whole number it is further from than a
+// computation's last digits: 5.0000001 as "5", not 77.99999999999997 as "78".
+bool HidesAFraction(double number, const TrmStringW& shown) {
+    constexpr double kLastDigits = 1e-9;
     double read = 0;
-    return ParseFiniteNumber(ToUtf8(View(shown.GetString())), read) && read == std::round(read) && number != read;
+    return ParseFiniteNumber(ToUtf8(View(shown.GetString())), read) && read == std::round(read) &&
+           std::fabs(number - read) > kLastDigits * std::max(1.0, std::fabs(read));
 }
 
 }  // namespace
@@ -252,9 +255,9 @@ TrmStringW ShownText(const TRMVariant& value) {
     const double number = value.ToDouble();
     char digits[32];
     if (number != std::round(number)) {
-        // A fraction is never shown as a whole number: a count stored as 5.0000001 shows so.
+        // A count stored as 5.0000001 is shown so, as the words that refuse it name it.
         const TrmStringW measure = value.ToText();
-        if (!ShownAsWhole(number, measure))
+        if (!HidesAFraction(number, measure))
             return measure;
         const std::to_chars_result exact = std::to_chars(digits, digits + sizeof digits, number);
         return TrmStringW(FromUtf8(std::string_view(digits, exact.ptr)).c_str());
