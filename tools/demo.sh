@@ -536,6 +536,7 @@ describe_output() {
         gearfractionstored_ru.trmdoc) what="the same named in a Russian session on the DWG-type host" ;;
         gearfractionspur.trmdoc) what="a spur gear part stored with 5.0000001 teeth, shown as held in the grid, mended to 5" ;;
         gearfractionspur_ru.trmdoc) what="the same in a Russian session on the DWG-type host" ;;
+        gearpartsoutofstep_ru.trmdoc) what="the same two parts told in a Russian session on the Inventor-type host" ;;
         gearpartsoutofstep.trmdoc) what="two bevel gear parts linked to one analysis the wizard changed from one part's cancelled dialog: both told which of their values that analysis no longer takes, and named again when read in a Russian session" ;;
         gearpartquote.trmdoc) what="a bevel gear part whose refused grid values were quoted as typed, in Russian and on the Inventor-type host" ;;
         setscase_a.trmdoc) what="a spur analysis whose set \"Shared\" replaced another session's \"shared\"" ;;
@@ -1345,6 +1346,8 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
     # Every part linked to the analysis the wizard changed is told so, not only the dialog's own.
     demo_step dwg gearpartsoutofstep.trmdoc gearpartsoutofstep.trms \
         "two bevel parts linked to one analysis, heads of 55 and 56 mm; the wizard from the pinion's cancelled dialog changes the analysis to one-side finishing: both parts named by their numbers, and kept"
+    demo_step inventor gearpartsoutofstep_ru.trmdoc gearpartsoutofstep_ru.trms \
+        "the same path in a Russian session on the Inventor-type host: both parts named in Russian" --lang ru
     demo_step inventor gearpartsoutofstep.trmdoc gearpartsoutofstepreopen_ru.trms \
         "the same document opened again in a Russian session on the Inventor-type host: both heads named as read, the gear's dialog's OK undone" --lang ru
     # A window of heads narrower than the scan's step is found and named.

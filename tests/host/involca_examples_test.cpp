@@ -876,17 +876,21 @@ TEST_F(GearExample, ALinkedPartLeftBehindByItsAnalysisIsToldSo) {
 
 // Two bevel parts linked to one analysis, the wizard run from the pinion's dialog and the dialog
 // cancelled: only the pinion was told its head is no longer taken, and the check named the
-// gear's. Both are named by their numbers and keep their heads through a move and its undo;
-// opened again in a Russian session on the other host both are named as read, and the gear's
-// dialog's OK, undone, leaves its head as read.
+// gear's. Both are named by their numbers, in English and in Russian, and keep their heads
+// through a move and its undo; opened again in a Russian session on the other host both are
+// named as read, and the gear's dialog's OK, undone, leaves its head as read.
 TEST_F(GearExample, EveryPartLinkedToTheAnalysisTheWizardChangedIsToldSo) {
     std::filesystem::remove(TempDir() + "/partsoutofstep.trmdoc");
+    std::filesystem::remove(TempDir() + "/partsoutofstep_ru.trmdoc");
     const struct {
         const char* example;
         trm::HostIdentity host;
         trm::host::Language language;
-    } plays[] = {{"gearpartsoutofstep.trms", trm::kDwgHost, trm::host::Language::English},
-                 {"gearpartsoutofstepreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian}};
+        const char* document;
+    } plays[] = {{"gearpartsoutofstep.trms", trm::kDwgHost, trm::host::Language::English, "partsoutofstep.trmdoc"},
+                 {"gearpartsoutofstep_ru.trms", trm::kInventorHost, trm::host::Language::Russian, "partsoutofstep_ru.trmdoc"},
+                 {"gearpartsoutofstepreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian,
+                  "partsoutofstep.trmdoc"}};
     for (const auto& play : plays) {
         NewProcess();
         std::vector<double> heads;
@@ -895,7 +899,7 @@ TEST_F(GearExample, EveryPartLinkedToTheAnalysisTheWizardChangedIsToldSo) {
                 heads.push_back(Number(*part, u"dCutter"));
         };
         EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
-                           "partsoutofstep.trmdoc", look, play.language),
+                           play.document, look, play.language),
                   trm::host::kExitOk)
             << play.example << "\n" << m_err.str();
         EXPECT_EQ(heads, (std::vector<double>{55, 56})) << play.example;
