@@ -535,6 +535,10 @@ describe_output() {
         gearcontactaddendum_ru.trmdoc) what="unshifted straight stub teeth advised a larger addendum coefficient in Russian, taken at 0,8" ;;
         gearfractionstored.trmdoc) what="a bevel gear part stored with 5.0000001 teeth, named as held, mended to 20" ;;
         gearfractionstored_ru.trmdoc) what="the same named in a Russian session on the DWG-type host" ;;
+        gearfractionspur.trmdoc) what="a spur gear part stored with 5.0000001 teeth, shown as held in the grid, mended to 5" ;;
+        gearfractionspur_ru.trmdoc) what="the same in a Russian session on the DWG-type host" ;;
+        gearpartsoutofstep_ru.trmdoc) what="the same two parts told in a Russian session on the Inventor-type host" ;;
+        gearpartsoutofstep.trmdoc) what="two bevel gear parts linked to one analysis the wizard changed from one part's cancelled dialog: both told which of their values that analysis no longer takes, and named again when read in a Russian session" ;;
         gearpartquote.trmdoc) what="a bevel gear part whose refused grid values were quoted as typed, in Russian and on the Inventor-type host" ;;
         setscase_a.trmdoc) what="a spur analysis whose set \"Shared\" replaced another session's \"shared\"" ;;
         setscase_b.trmdoc) what="a spur analysis that saved a set \"shared\" while another session's results were open" ;;
@@ -1342,6 +1346,13 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "a linked bevel part's analysis changed by the wizard to one-side finishing and a head of 70 mm, the part's dialog cancelled: the part told its head of 55 mm is no longer taken, and kept"
     demo_step inventor gearpartoutofstep.trmdoc gearpartoutofstepreopen_ru.trms \
         "the same document opened again in a Russian session on the Inventor-type host: the head named as read, and the dialog's OK taking the analysis's 70 mm" --lang ru
+    # Every part linked to the analysis the wizard changed is told so, not only the dialog's own.
+    demo_step dwg gearpartsoutofstep.trmdoc gearpartsoutofstep.trms \
+        "two bevel parts linked to one analysis, heads of 55 and 56 mm; the wizard from the pinion's cancelled dialog changes the analysis to one-side finishing: both parts named by their numbers, and kept"
+    demo_step inventor gearpartsoutofstep_ru.trmdoc gearpartsoutofstep_ru.trms \
+        "the same path in a Russian session on the Inventor-type host: both parts named in Russian" --lang ru
+    demo_step inventor gearpartsoutofstep.trmdoc gearpartsoutofstepreopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host: both heads named as read, the gear's dialog's OK undone" --lang ru
     # A window of heads narrower than the scan's step is found and named.
     demo_step dwg gearcutterheadnarrow.trmdoc gearcutterheadnarrow.trms \
         "a spiral bevel pair 8/16 that takes heads of about 9,87 to 9,96 mm only: 20 mm refused naming 9,9 mm, which is taken"
@@ -1384,6 +1395,13 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
     cp "$top/data/examples/gearfractionstored.trmdoc" "$dir/gearfractionstored_ru.trmdoc"
     demo_typed dwg gearfractionstored_ru.trmdoc gearfractionstored_ru.txt \
         "the same stored part read in a Russian session on the DWG-type host, its teeth said with a comma" --lang ru
+    # The property grid shows a stored fraction of a tooth as held, as the words name it.
+    cp "$top/data/examples/gearfractionspur.trmdoc" "$dir/gearfractionspur.trmdoc"
+    demo_typed inventor gearfractionspur.trmdoc gearfractionspur.txt \
+        "a spur gear part stored with 5.0000001 teeth: the grid shows z = 5.0000001, not 5; 5 typed is taken and shown, undone and typed again"
+    cp "$top/data/examples/gearfractionspur.trmdoc" "$dir/gearfractionspur_ru.trmdoc"
+    demo_typed dwg gearfractionspur_ru.trmdoc gearfractionspur_ru.txt \
+        "the same stored part in a Russian session on the DWG-type host: shown as held, 5 taken" --lang ru
     # A value refused in the property grid is quoted as typed, in Russian and on the other host.
     demo_typed dwg gearpartquote.trmdoc gearpartquote_ru.txt \
         "a bevel gear part refusing \"4,0\" teeth, \"45,50\" degrees, a shift of \"1e3\" and the form \"2,0000000001\", each quoted as typed in Russian" --lang ru

@@ -419,6 +419,41 @@ TEST_F(GearExample, AStoredFractionOfATeethIsNamedAsHeld) {
     m_language = trm::host::Language::English;
 }
 
+// A spur gear part stored with 5.0000001 teeth, opened at the terminal on either host kind, in
+// English and in Russian: the words named the fraction while the grid showed "z = 5", and 5
+// typed back kept it. The grid shows the teeth as held and takes 5, shown so; read back again,
+// nothing is said.
+TEST_F(GearExample, TheGridShowsAStoredFractionOfATeethAsTheWordsNameIt) {
+    const struct {
+        const char* typed;
+        trm::HostIdentity host;
+        trm::host::Language language;
+    } runs[] = {{"gearfractionspur.txt", trm::kInventorHost, trm::host::Language::English},
+                {"gearfractionspur_ru.txt", trm::kDwgHost, trm::host::Language::Russian}};
+    for (const auto& run : runs) {
+        NewProcess();
+        m_language = run.language;
+        const std::string document = std::string(run.typed) + ".trmdoc";
+        std::filesystem::remove(TempDir() + "/" + document);
+        std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/gearfractionspur.trmdoc", TempDir() + "/" + document);
+        double teeth = -1;
+        const int exit = PlayTyped(run.typed, run.host, document, [&](ITmDocument& document) {
+            const auto spur = PartsNamed(document, u"Spur gear");
+            ASSERT_EQ(spur.size(), 1u);
+            teeth = Number(*spur[0], u"z");
+        });
+        EXPECT_EQ(exit, trm::host::kExitOk) << run.typed << "\n" << m_err.str();
+        EXPECT_EQ(teeth, 5) << run.typed;
+        const auto shown = trm::EventsOf("properties");
+        const auto held = std::find(shown.begin(), shown.end(), "z = 5.0000001");
+        EXPECT_NE(held, shown.end()) << run.typed;
+        EXPECT_NE(std::find(held, shown.end(), "z = 5"), shown.end()) << run.typed;
+        NewProcess();
+        EXPECT_EQ(PlayText("property last\n", run.host, document), trm::host::kExitOk) << run.typed << m_err.str();
+    }
+    m_language = trm::host::Language::English;
+}
+
 // The shipped document whose bevel gear part holds a form code of no form, opened by a script
 // that does not answer the reader's box (random session seed 61217): the box stands before line
 // 1, and the failure is named at that line in both languages, as a refused line is; the document
@@ -836,6 +871,38 @@ TEST_F(GearExample, ALinkedPartLeftBehindByItsAnalysisIsToldSo) {
                   trm::host::kExitOk)
             << play.example << "\n" << m_err.str();
         EXPECT_EQ(heads, (std::vector<double>{play.head})) << play.example;
+    }
+}
+
+// Two bevel parts linked to one analysis, the wizard run from the pinion's dialog and the dialog
+// cancelled: only the pinion was told its head is no longer taken, and the check named the
+// gear's. Both are named by their numbers, in English and in Russian, and keep their heads
+// through a move and its undo; opened again in a Russian session on the other host both are
+// named as read, and the gear's dialog's OK, undone, leaves its head as read.
+TEST_F(GearExample, EveryPartLinkedToTheAnalysisTheWizardChangedIsToldSo) {
+    std::filesystem::remove(TempDir() + "/partsoutofstep.trmdoc");
+    std::filesystem::remove(TempDir() + "/partsoutofstep_ru.trmdoc");
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* document;
+    } plays[] = {{"gearpartsoutofstep.trms", trm::kDwgHost, trm::host::Language::English, "partsoutofstep.trmdoc"},
+                 {"gearpartsoutofstep_ru.trms", trm::kInventorHost, trm::host::Language::Russian, "partsoutofstep_ru.trmdoc"},
+                 {"gearpartsoutofstepreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian,
+                  "partsoutofstep.trmdoc"}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::vector<double> heads;
+        const auto look = [&](ITmDocument& document) {
+            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
+                heads.push_back(Number(*part, u"dCutter"));
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                           play.document, look, play.language),
+                  trm::host::kExitOk)
+            << play.example << "\n" << m_err.str();
+        EXPECT_EQ(heads, (std::vector<double>{55, 56})) << play.example;
     }
 }
 

@@ -236,14 +236,33 @@ std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16str
     }
 }
 
+namespace {
+
+// Whether "%g" writes the fraction `number` as a whole number it is further from than a
+// computation's last digits: 5.0000001 as "5", not 77.99999999999997 as "78".
+bool HidesAFraction(double number, const TrmStringW& shown) {
+    constexpr double kLastDigits = 1e-9;
+    double read = 0;
+    return ParseFiniteNumber(ToUtf8(View(shown.GetString())), read) && read == std::round(read) &&
+           std::fabs(number - read) > kLastDigits * std::max(1.0, std::fabs(read));
+}
+
+}  // namespace
+
 TrmStringW ShownText(const TRMVariant& value) {
     if (value.GetType() != TRMVT_DOUBLE)
         return value.ToText();
     const double number = value.ToDouble();
-    if (number != std::round(number))
-        return value.ToText();
-    // Beyond 1e16 a double no longer holds every whole number: its shortest exact text says it.
     char digits[32];
+    if (number != std::round(number)) {
+        // A count stored as 5.0000001 is shown so, as the words that refuse it name it.
+        const TrmStringW measure = value.ToText();
+        if (!HidesAFraction(number, measure))
+            return measure;
+        const std::to_chars_result exact = std::to_chars(digits, digits + sizeof digits, number);
+        return TrmStringW(FromUtf8(std::string_view(digits, exact.ptr)).c_str());
+    }
+    // Beyond 1e16 a double no longer holds every whole number: its shortest exact text says it.
     const std::to_chars_result written = std::fabs(number) < 1e16
                                              ? std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed, 0)
                                              : std::to_chars(digits, digits + sizeof digits, number);

@@ -264,7 +264,8 @@ void CGearPartDlg::OnGear() {
 }
 
 void CGearPartDlg::RunAnalysisWizard() {
-    m_wizardRan = true;
+    if (const trmWorkID chosen = m_link.Chosen(); !(chosen == trmWorkID::kNull))
+        m_wizardRanOn.push_back(chosen);
     m_link.RunWizard(*this);
     OnTakeFromAnalysis();
 }
@@ -380,6 +381,7 @@ void CGearPartDlg::OnOK() {
     LinkPart();
     SaveLayout();
     CTrmDialog::OnOK();
+    TellLinkedPartsOutOfStep(false);
 }
 
 // The side is the analysis's: without one the radios are off and mean nothing, so the part
@@ -447,16 +449,22 @@ void CGearPartDlg::SaveLayout() {
 }
 
 // Cancel keeps the part's values; an analysis the wizard changed meanwhile stays changed, so
-// the part is told what of its values that analysis no longer takes.
+// the parts linked to it, this one and any other, are told what of their values that analysis
+// no longer takes. After OK, which gives this part its values, the others are.
 void CGearPartDlg::OnCancel() {
     SaveLayout();
     CTrmDialog::OnCancel();
-    if (!m_wizardRan)
+    TellLinkedPartsOutOfStep(true);
+}
+
+// The parts linked to an analysis the wizard ran on; this part too when it keeps its values.
+void CGearPartDlg::TellLinkedPartsOutOfStep(bool ownKept) {
+    if (m_wizardRanOn.empty())
         return;
-    if (ITmIfaceEB98CA4F* part = Part()) {
-        TellPartOutOfStep(*part);
+    ITmIfaceEB98CA4F* part = Part();
+    TellPartsOutOfStep(m_wizardRanOn, part, ownKept);
+    if (part)
         part->Release();
-    }
 }
 
 void CGearPartDlg::OnDestroy() {

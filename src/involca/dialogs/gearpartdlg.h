@@ -4,6 +4,8 @@
 // and on OK the items written back and the part linked to the chosen analysis or unlinked.
 #pragma once
 
+#include <vector>
+
 #include "dlgservices.h"
 #include "gearinputparts.h"
 #include "tmtyp/ids.h"
@@ -125,11 +127,13 @@ private:
     INT AnalysisEntry(ITmIfaceEB98CA4F& part);
     void Relink(ITmIfaceEB98CA4F& part);
     void SaveLayout();
+    void TellLinkedPartsOutOfStep(bool ownKept);
 
     CStandardMenu* m_pMenu = nullptr;
     int m_nMenuCtrl = 0;
-    // The analysis wizard ran from the dialog: an analysis it changed may leave the part behind.
-    bool m_wizardRan = false;
+    // The analyses the wizard ran on from the dialog: one it changed may leave behind the parts
+    // linked to it.
+    std::vector<trmWorkID> m_wizardRanOn;
 };
 
 // Makes a part dialog of one kind (through the runtime's allocator).

@@ -186,11 +186,13 @@ TrmStringW CutterHeadsText(const CutterHeadRange& heads, CutterHeadNumber number
     for (const CutterHeadRun& run : heads.runs) {
         const bool first = text.IsEmpty();
         TrmStringW one;
+        const TrmStringW low = number(run.low), high = number(run.high);
         if (run.high >= kLargestCutterHead)
-            one.Format(LoadResourceText(first ? IDS_HEADS_AT_LEAST : IDS_HEADS_OR_AT_LEAST), number(run.low).GetString());
+            one.Format(LoadResourceText(first ? IDS_HEADS_AT_LEAST : IDS_HEADS_OR_AT_LEAST), low.GetString());
+        else if (low == high)  // a run of one head: "of 9.9 mm", not "from 9.9 to 9.9 mm"
+            one.Format(LoadResourceText(first ? IDS_HEADS_OF : IDS_HEADS_OR_OF), low.GetString());
         else
-            one.Format(LoadResourceText(first ? IDS_HEADS_FROM_TO : IDS_HEADS_OR_FROM_TO), number(run.low).GetString(),
-                       number(run.high).GetString());
+            one.Format(LoadResourceText(first ? IDS_HEADS_FROM_TO : IDS_HEADS_OR_FROM_TO), low.GetString(), high.GetString());
         if (!first)
             text += u" ";
         text += one.GetString();

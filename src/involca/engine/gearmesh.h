@@ -114,8 +114,9 @@ inline constexpr double kLargestCutterHead = 5000;
 double LeastCutterHead(double mean, double outer, double inner, double spiral);
 // The same bound of the pair the geometry values `g` hold.
 double LeastCutterHeadOfCone(const BevelGeomValues& g);
-// "from 19.3 to 99.8 mm" or "of at least 60.7 mm" (the top being the largest head), each run
-// after the first joined by "or", of the ends as `number` writes them.
+// "from 19.3 to 99.8 mm", "of 9.9 mm" (a run whose ends are written alike) or "of at least
+// 60.7 mm" (the top being the largest head), each run after the first joined by "or", of the
+// ends as `number` writes them.
 using CutterHeadNumber = TrmStringW (*)(double value);
 TrmStringW CutterHeadsText(const CutterHeadRange& heads, CutterHeadNumber number);
 // A head's diameter as the session's words write a number.

@@ -14,10 +14,12 @@
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
 #include "tmtyp/context.h"
+#include "tmtyp/document.h"
 #include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "tmtyp/propertygrid.h"
+#include "win/text.h"
 
 namespace {
 
@@ -414,13 +416,66 @@ bool GearPartValueAsRead(const GearPartValueFault& fault) {
     });
 }
 
-void TellPartOutOfStep(const ITmIfaceEB98CA4F& part) {
-    std::vector<GearPartValueFault> faults = GearPartFaults(part, part.parameters);
-    std::erase_if(faults, GearPartValueAsRead);
-    if (faults.empty())
+namespace {
+
+bool LinkedToAny(const ITmIfaceEB98CA4F& part, std::span<const trmWorkID> analyses) {
+    for (INT entry = 0; entry < part.links.GetSize(); ++entry) {
+        if (std::find(analyses.begin(), analyses.end(), part.links.GetAt(entry)) != analyses.end())
+            return true;
+    }
+    return false;
+}
+
+// A part among others out of step: "object 3 (Bevel gear): the stored dCutter = 56 ...".
+TrmStringW NamedPartFaultsText(ITmIfaceEB98CA4F& part, const std::vector<GearPartValueFault>& faults) {
+    TrmStringW list;
+    for (const GearPartValueFault& fault : faults) {
+        if (!list.IsEmpty())
+            list += u", ";
+        list += StoredFaultText(fault).GetString();
+    }
+    TrmStringW text;
+    text.Format(LoadResourceText(IDS_PART_OUT_OF_STEP_NAMED), part.platformPart() ? part.platformPart()->number() : 0,
+                trm::FromUtf8(trm::ObjectName(&part)).c_str(), list.GetString());
+    return text;
+}
+
+}  // namespace
+
+void TellPartsOutOfStep(std::span<const trmWorkID> analyses, const ITmIfaceEB98CA4F* own, bool ownKept) {
+    ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;
+    if (!document || analyses.empty())
         return;
-    gReadOutOfRange.insert(gReadOutOfRange.end(), faults.begin(), faults.end());
-    Tell(KeptFaultsText(faults, IDS_PART_OUT_OF_STEP));
+    // Every part is judged before any is noted, so that two parts holding the same value are
+    // both named.
+    std::vector<std::pair<ITmIfaceEB98CA4F*, std::vector<GearPartValueFault>>> behind;
+    for (INT index = 0; index < document->objectCount(); ++index) {
+        auto* part = dynamic_cast<ITmIfaceEB98CA4F*>(document->objectAt(index));
+        if (!part || !LinkedToAny(*part, analyses) || (part == own && !ownKept))
+            continue;
+        std::vector<GearPartValueFault> faults = GearPartFaults(*part, part->parameters);
+        std::erase_if(faults, GearPartValueAsRead);
+        if (!faults.empty())
+            behind.emplace_back(part, std::move(faults));
+    }
+    if (behind.empty())
+        return;
+    for (const auto& [part, faults] : behind)
+        gReadOutOfRange.insert(gReadOutOfRange.end(), faults.begin(), faults.end());
+    // The part whose dialog ran the wizard, alone behind, needs no name.
+    if (behind.size() == 1 && behind.front().first == own) {
+        Tell(KeptFaultsText(behind.front().second, IDS_PART_OUT_OF_STEP));
+        return;
+    }
+    TrmStringW list;
+    for (const auto& [part, faults] : behind) {
+        if (!list.IsEmpty())
+            list += u"; ";
+        list += NamedPartFaultsText(*part, faults).GetString();
+    }
+    TrmStringW text;
+    text.Format(LoadResourceText(IDS_PARTS_OUT_OF_STEP), list.GetString());
+    Tell(text);
 }
 
 HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {

@@ -133,10 +133,12 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault);
 // was read, it is kept as read, in the part, its copies and its erasure undone, until the
 // person changes it; a door never gives it.
 bool GearPartValueAsRead(const GearPartValueFault& fault);
-// A part whose analysis was changed under it (the wizard run from its dialog, the dialog then
-// cancelled) keeps its values: those the analysis no longer takes are named and kept as a read
-// part's are, until the person changes them.
-void TellPartOutOfStep(const ITmIfaceEB98CA4F& part);
+// The parts of the active document linked to one of `analyses`, which the wizard changed under
+// them (run from the dialog of the part `own`), keep their values: those their analysis no
+// longer takes are named, each part by its number when another than `own` is among them, and
+// kept as a read part's are, until the person changes them. `own` is judged when its dialog
+// was cancelled (`ownKept`), not when it ended OK with the values it gives the part.
+void TellPartsOutOfStep(std::span<const trmWorkID> analyses, const ITmIfaceEB98CA4F* own, bool ownKept);
 
 // The part behaviour "gear": a parameter set (the property grid's, a script's) holding a value
 // outside its range, or one that leaves a value joined to it outside its range, is refused, the

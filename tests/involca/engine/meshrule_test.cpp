@@ -306,7 +306,7 @@ TEST_F(MeshRule, SpiralTeethAreJudgedAtTheirLowerActivePoint) {
 // advice by its side, in either language and read back alike; the range's ends are taken. A
 // pair that takes small heads and large ones but not those between was named its first run
 // only, a head between sent to the smaller heads: each run is named, a head between advised to
-// take one from either.
+// take one from either. A run of one head read "from 9.9 to 9.9 mm": "of 9.9 mm".
 TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
     const struct {
         const char* what;
@@ -331,6 +331,8 @@ TEST_F(MeshRule, ACutterHeadOutsideTheRangeThePairTakesIsNamedWithTheRange) {
         {"10/11 form III, small heads and large, pointed at the inner end between", 10, 11, 3, 6, 0.3, 20, 4,
          {8, 14, 16, 20.4}, "from 10.1 to 13.7 mm or of at least 20.5 mm",
          "диаметром от 10,1 до 13,7 мм или не меньше 20,5 мм", 10.1, 5000, {13.7, 20.5}},
+        {"8/16 form III, a window of one head", 8, 16, 1, 4.7, 0.49, 35, 4, {20}, "of 9.9 mm", "диаметром 9,9 мм",
+         9.9, 9.9},
     };
     for (const auto& c : cases) {
         const auto pair = [&](double head) {

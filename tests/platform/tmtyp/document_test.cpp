@@ -846,7 +846,10 @@ TEST(TypedLikeTest, ATextIsReadAsTheKindHeldOrRefused) {
 }
 
 // The grid shows a whole number in all its digits (two template ids differ in their last one)
-// and a measure as "%g"; each shown text, typed back, gives the value it shows unchanged.
+// and a measure as "%g"; each shown text, typed back, gives the value it shows unchanged. A
+// fraction "%g" wrote as a whole number (a count stored as 5.0000001) was shown "5", and "5"
+// typed back kept the fraction: it is shown as held, and the whole number typed is taken. A
+// length off a whole number by a computation's last digits is still shown whole.
 TEST(TypedLikeTest, WhatTheGridShowsTypedBackIsTheSameValue) {
     const struct {
         double value;
@@ -854,7 +857,8 @@ TEST(TypedLikeTest, WhatTheGridShowsTypedBackIsTheSameValue) {
     } cases[] = {
         {19075000000012.0, u"19075000000012"}, {19075000000013.0, u"19075000000013"}, {-3.0, u"-3"},
         {1234567.0, u"1234567"},               {1e20, u"1e+20"},                      {527.22, u"527.22"},
-        {0.1 + 0.2, u"0.3"},                   {1.0000001, u"1"},
+        {0.1 + 0.2, u"0.3"},                   {5.0000001, u"5.0000001"},             {0.9999999, u"0.9999999"},
+        {1234567.5, u"1234567.5"},             {77.999999999999972, u"78"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(trm::ToUtf8(c.shown));
@@ -864,6 +868,7 @@ TEST(TypedLikeTest, WhatTheGridShowsTypedBackIsTheSameValue) {
         ASSERT_TRUE(typed.has_value());
         EXPECT_EQ(typed->ToDouble(), c.value);
     }
+    EXPECT_EQ(trm::TypedLike(TRMVariant(5.0000001), u"5")->ToDouble(), 5.0);
     // The rounded text the grid showed before names another id, taken as typed.
     EXPECT_EQ(trm::TypedLike(TRMVariant(19075000000012.0), u"1.9075e+13")->ToDouble(), 19075000000000.0);
 }

@@ -18,8 +18,10 @@ namespace trm {
 std::optional<TRMVariant> TypedLike(const TRMVariant& current, const std::u16string& typed);
 // The text the grid shows for a value: a whole number in all its digits (an id or a catalogue
 // key differs from the next one in its last digit), any other number as "%g" shows a measure
-// ("527.22"), anything else as `TRMVariant::ToText` writes it. Typed back, the shown text gives
-// the value back unchanged (TypedLike).
+// ("527.22") unless that reads as a whole number the value is further from than a
+// computation's last digits, when it is shown as held ("5.0000001", but 77.99999999999997 as
+// "78"), anything else as `TRMVariant::ToText` writes it. Typed back, the shown text gives the value
+// back unchanged (TypedLike).
 TrmStringW ShownText(const TRMVariant& value);
 // What a value of the type `current` has is, for a message: "a number", "true or false", ...
 std::string TypeWords(const TRMVariant& current);
