@@ -295,6 +295,7 @@ describe_output() {
         bendsshortcorner.trmdoc) what="the same route, its corner brought too near for the elbow: no elbow, and no tube on a route never built" ;;
         bendsbuilt.trmdoc) what="the same route built, then its corner brought too near for the elbow: the tubes end on the joint left at its point" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
+        bendsbuiltdn.trmdoc) what="the built bends' route given Dn 57 in the property list: the tubes end on the ports of the parts of the new size" ;;
         bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
         bendsmovedshort.trmdoc) what="the bends' route moved twice and built, its corner brought near the joint and built again: 50 point to point" ;;
         bendsmovedbuild.trmdoc) what="the bends' route whose corner was moved twice, built: its tubes end on the points of the fittings left behind" ;;
@@ -786,6 +787,9 @@ run_demo() {
     cp "$dir/bendsreopen.trmdoc" "$dir/bendsbuilt.trmdoc"
     demo_step inventor bendsbuilt.trmdoc bendsbuilt.trms \
         "the route with an elbow at its corner built: three tubes from port to port"
+    cp "$dir/bendsbuilt.trmdoc" "$dir/bendsbuiltdn.trmdoc"
+    demo_step inventor bendsbuiltdn.trmdoc bendsbuiltdn.trms \
+        "the built route given Dn 57 in the property list: every part takes the size, and the tube at the flanges of the new size ends on their work plane again"
     demo_step inventor bendsbuilt.trmdoc bendsbuiltshortcorner.trms \
         "the built route's corner brought too near for the elbow: the route removes its own elbow without a word of the tube joined to it, and the tube before the joint left at its point ends on the point"
     demo_step inventor bendsbuilt.trmdoc bendsbuiltagain.trms \
