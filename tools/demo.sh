@@ -299,7 +299,7 @@ describe_output() {
         bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
         bendsmovedshort.trmdoc) what="the bends' route moved twice and built, its corner brought near the joint and built again: 50 point to point" ;;
         bendsmovedbuild.trmdoc) what="the bends' route whose corner was moved twice, built: its tubes end on the points of the fittings left behind" ;;
-        bendsmovedstrap.trmdoc) what="the bends' route moved twice and built, its butt strap left at a wrong place then erased by a DWG-type host: the tubes still meet their places" ;;
+        bendsmovedstrap.trmdoc) what="the bends' route moved twice and built, its butt strap left at a wrong place then erased by a DWG-type host: the tubes still meet their places; built anew, the joint laid again" ;;
         bendsdwg.trmdoc) what="the bends' route opened on the DWG-type host: the bend and all its parts kept" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
@@ -806,6 +806,8 @@ run_demo() {
     cp "$dir/bendsmovedbuild.trmdoc" "$dir/bendsmovedstrap.trmdoc"
     demo_step dwg bendsmovedstrap.trmdoc bendsmovedstraperase.trms \
         "the joint's butt strap left at a wrong place, erased by the DWG-type host: the tubes beside it end on the joint's point as before"
+    demo_step inventor bendsmovedstrap.trmdoc bendsmovedstraprebuild.trms \
+        "that route built anew on the Inventor-type host: the joint laid again at its point with a new butt strap, the tubes ending on its ports"
     cp "$dir/bendsmovedbuild.trmdoc" "$dir/bendsmovedshort.trmdoc"
     demo_step inventor bendsmovedshort.trmdoc bendsbuiltshortcorner.trms \
         "that built route's corner brought to 50 from the joint: the bend left at its old place takes nothing of the short line"

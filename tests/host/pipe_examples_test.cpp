@@ -556,6 +556,32 @@ TEST_F(ExampleSession, AMisplacedFittingTheHostErasedLeavesTheTubesOnItsPoint) {
                   trm::kInventorHost, "bends.trmdoc");
 }
 
+// That route built anew after the strap was erased (the route's record of the joint kept): the
+// joint is laid again at its point with a new butt strap and the tubes end on its ports, 297.75
+// and 448.75 long, as on the route whose joint was never erased (the build ran one tube of 749
+// through the point, nothing said); undone on the DWG-type host, the document opens whole.
+TEST_F(ExampleSession, ARouteBuiltAfterTheHostErasedItsJointsStrapLaysTheJointAnew) {
+    for (const char* example : {"bends.trms", "bendsmovetwice.trms", "bendsmovedbuild.trms"}) {
+        ASSERT_EQ(Play(example, trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        NewProcess();
+    }
+    ASSERT_EQ(Play("bendsmovedstraperase.trms", trm::kDwgHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("bendsmovedstraprebuild.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 4u);
+    EXPECT_NEAR(lengths[0], 80.0, 1e-6);  // the new butt strap
+    EXPECT_NEAR(lengths[1], 297.75, 1e-6);
+    EXPECT_NEAR(lengths[2], 335.41, 1e-2);
+    EXPECT_NEAR(lengths[3], 448.75, 1e-6);
+    NewProcess();
+    PlayNextSteps("command undo\n", trm::kDwgHost, "bends.trmdoc");
+}
+
 // The built route whose corner was brought too near for its elbow, built again in a Russian
 // session: the tube re-threaded onto the joint's point after the edit still had the key of the
 // joint's port, and the build laid a second tube along that line beside it; the one laid now takes
