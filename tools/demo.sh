@@ -295,10 +295,11 @@ describe_output() {
         bendsshortcorner.trmdoc) what="the same route, its corner brought too near for the elbow: no elbow, and no tube on a route never built" ;;
         bendsbuilt.trmdoc) what="the same route built, then its corner brought too near for the elbow: the tubes end on the joint left at its point" ;;
         bendsmove.trmdoc) what="the bends' route opened again, its corner moved, its fittings erased and its tubes laid anew" ;;
+        bendsbuiltdn.trmdoc) what="the built bends' route given Dn 57 in the property list: the tubes end on the ports of the parts of the new size" ;;
         bendsmovetwice.trmdoc) what="the bends' route opened again, its corner moved twice, the bend that stayed named once" ;;
         bendsmovedshort.trmdoc) what="the bends' route moved twice and built, its corner brought near the joint and built again: 50 point to point" ;;
         bendsmovedbuild.trmdoc) what="the bends' route whose corner was moved twice, built: its tubes end on the points of the fittings left behind" ;;
-        bendsmovedstrap.trmdoc) what="the bends' route moved twice and built, its butt strap left at a wrong place then erased by a DWG-type host: the tubes still meet their places" ;;
+        bendsmovedstrap.trmdoc) what="the bends' route moved twice and built, its butt strap left at a wrong place then erased by a DWG-type host: the tubes still meet their places; built anew, the joint laid again" ;;
         bendsdwg.trmdoc) what="the bends' route opened on the DWG-type host: the bend and all its parts kept" ;;
         bendspick.trmdoc) what="the bends' route opened again, its bend picked by its sub-assembly and by a section's occurrence, then erased" ;;
         bendshosterase.trmdoc) what="the bends' route after the host erased the bend's sub-assembly: no section left, an elbow at the corner" ;;
@@ -791,6 +792,9 @@ run_demo() {
     cp "$dir/bendsreopen.trmdoc" "$dir/bendsbuilt.trmdoc"
     demo_step inventor bendsbuilt.trmdoc bendsbuilt.trms \
         "the route with an elbow at its corner built: three tubes from port to port"
+    cp "$dir/bendsbuilt.trmdoc" "$dir/bendsbuiltdn.trmdoc"
+    demo_step inventor bendsbuiltdn.trmdoc bendsbuiltdn.trms \
+        "the built route given Dn 57 in the property list: every part takes the size, and the tube at the flanges of the new size ends on their work plane again"
     demo_step inventor bendsbuilt.trmdoc bendsbuiltshortcorner.trms \
         "the built route's corner brought too near for the elbow: the route removes its own elbow without a word of the tube joined to it, and the tube before the joint left at its point ends on the point"
     demo_step inventor bendsbuilt.trmdoc bendsbuiltagain.trms \
@@ -807,6 +811,8 @@ run_demo() {
     cp "$dir/bendsmovedbuild.trmdoc" "$dir/bendsmovedstrap.trmdoc"
     demo_step dwg bendsmovedstrap.trmdoc bendsmovedstraperase.trms \
         "the joint's butt strap left at a wrong place, erased by the DWG-type host: the tubes beside it end on the joint's point as before"
+    demo_step inventor bendsmovedstrap.trmdoc bendsmovedstraprebuild.trms \
+        "that route built anew on the Inventor-type host: the joint laid again at its point with a new butt strap, the tubes ending on its ports"
     cp "$dir/bendsmovedbuild.trmdoc" "$dir/bendsmovedshort.trmdoc"
     demo_step inventor bendsmovedshort.trmdoc bendsbuiltshortcorner.trms \
         "that built route's corner brought to 50 from the joint: the bend left at its old place takes nothing of the short line"

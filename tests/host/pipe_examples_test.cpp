@@ -490,6 +490,29 @@ TEST_F(ExampleSession, TubesOfABuiltRouteEndOnTheJointLeftBehindWhenTheElbowGive
     PlayNextSteps("edit object 1\nanswer 57872 ok\nenter\ncommand undo\n", trm::kInventorHost, "bends.trmdoc");
 }
 
+// The built route given a new size in the property list (random session seed 93051): the flanges
+// of the new size reach their work plane 1 further along the first line, and the tube there ends
+// on it again, 298.75 long (it stayed 297.75, its end off the flanges' port, and the check failed);
+// undone on the DWG-type host, the document opens whole on both host kinds.
+TEST_F(ExampleSession, TubesOfABuiltRouteGivenANewSizeEndOnThePortsOfTheResizedParts) {
+    for (const char* example : {"bends.trms", "bendsreopen.trms", "bendserase.trms", "bendsbuilt.trms"}) {
+        ASSERT_EQ(Play(example, trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        NewProcess();
+    }
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("bendsbuiltdn.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 4u);  // the butt strap, 80, and the three tubes
+    EXPECT_NEAR(lengths[1], 212.75, 1e-6);
+    EXPECT_NEAR(lengths[2], 214.0, 1e-6);
+    EXPECT_NEAR(lengths[3], 298.75, 1e-6);
+    NewProcess();
+    PlayNextSteps("command undo\n", trm::kDwgHost, "bends.trmdoc");
+}
+
 // The route whose corner was moved twice, built: the bend and the joint's butt strap left at
 // wrong places take no tube, whose ends stand on their points as the route's rules judge them (the
 // check holds after the build), 299 and 450 long, not on the ports the fittings had; built again
@@ -531,6 +554,32 @@ TEST_F(ExampleSession, AMisplacedFittingTheHostErasedLeavesTheTubesOnItsPoint) {
     PlayNextSteps("edit object 1\nanswer 57872 ok\ndialog 1118\n  press 1277 1694\n  press 1266 1675\nend\n"
                   "command undo\n",
                   trm::kInventorHost, "bends.trmdoc");
+}
+
+// That route built anew after the strap was erased (the route's record of the joint kept): the
+// joint is laid again at its point with a new butt strap and the tubes end on its ports, 297.75
+// and 448.75 long, as on the route whose joint was never erased (the build ran one tube of 749
+// through the point, nothing said); undone on the DWG-type host, the document opens whole.
+TEST_F(ExampleSession, ARouteBuiltAfterTheHostErasedItsJointsStrapLaysTheJointAnew) {
+    for (const char* example : {"bends.trms", "bendsmovetwice.trms", "bendsmovedbuild.trms"}) {
+        ASSERT_EQ(Play(example, trm::kInventorHost, "bends.trmdoc"), trm::host::kExitOk) << example << m_err.str();
+        NewProcess();
+    }
+    ASSERT_EQ(Play("bendsmovedstraperase.trms", trm::kDwgHost, "bends.trmdoc"), trm::host::kExitOk) << m_err.str();
+    NewProcess();
+    std::vector<double> lengths;
+    ASSERT_EQ(Play("bendsmovedstraprebuild.trms", trm::kInventorHost, "bends.trmdoc",
+                   [&](ITmDocument& document) { AddTubeLengths(document, lengths); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 4u);
+    EXPECT_NEAR(lengths[0], 80.0, 1e-6);  // the new butt strap
+    EXPECT_NEAR(lengths[1], 297.75, 1e-6);
+    EXPECT_NEAR(lengths[2], 335.41, 1e-2);
+    EXPECT_NEAR(lengths[3], 448.75, 1e-6);
+    NewProcess();
+    PlayNextSteps("command undo\n", trm::kDwgHost, "bends.trmdoc");
 }
 
 // The built route whose corner was brought too near for its elbow, built again in a Russian

@@ -158,6 +158,7 @@ bool trmCmdPiping::BuildPipes() {
     m_route.RebuildPointLinks();
     FindEndConnections();
     BuildJointsAtCuts();
+    LayErasedJoints();
     PlacePointFittings();
     ReportJointGapsTheLegsCannotHold();
     BuildPortAccessories();
@@ -1040,7 +1041,7 @@ bool trmCmdPiping::BuildJointsAtCuts() {
     joint.tubeWallThickness = settings.s;
     TrmArray<INT> pointIds;
     m_route.GetPointIds(pointIds);
-    std::vector<INT> refused;
+    std::vector<std::pair<INT, TubeJointParams>> refused;
     for (INT i = 0; i < pointIds.GetSize(); ++i) {
         TmRoutePoint point;
         if (!m_route.GetPoint(pointIds.GetAt(i), point) || !(point.flags & kPointJointAtCut))
@@ -1053,10 +1054,31 @@ bool trmCmdPiping::BuildJointsAtCuts() {
         // The division stands without its joint: the tubes still end there, within Lmax, and
         // the joint refused is named.
         MarkJointPoint(point.id);
-        refused.push_back(point.id);
+        refused.emplace_back(point.id, joint);
     }
-    ReportJointsNotBuiltAtCuts(refused, joint);
+    // The tubes end at those points all the same.
+    ReportJointsNotBuilt(IDS_JOINTS_AT_CUTS_NOT_BUILT, refused);
     return true;
+}
+
+// A joint whose lining the host erased keeps its record at its point: the build lays it anew
+// there, as it stands on a route whose joint was never erased, and names the point where the legs
+// no longer hold it, the tubes running through.
+void trmCmdPiping::LayErasedJoints() {
+    std::vector<TubeJointParams> erased;
+    for (const auto& [pointId, joint] : TrmSortedEntries(m_route.GetReferences().joints)) {
+        FittingPlacement placed;
+        if (!joint->partId.IsNull() && !gpTmObjManager->getObject(joint->partId) &&
+            !m_route.GetFittingPlacement(*pointId, placed))
+            erased.push_back(*joint);
+    }
+    std::vector<std::pair<INT, TubeJointParams>> refused;
+    for (TubeJointParams& joint : erased) {
+        const TubeJointParams wanted = joint;
+        if (!BuildTubeJoint(joint.pointId, nullptr, &joint, true))
+            refused.emplace_back(joint.pointId, wanted);
+    }
+    ReportJointsNotBuilt(IDS_ERASED_JOINTS_NOT_LAID, refused);
 }
 
 namespace {

@@ -130,6 +130,8 @@ bool trmCmdPiping::EraseStaleParts(bool refresh) {
         }
         m_route.RemoveAssembledBend(pointId);
         m_route.RemovePlaneFitting(pointId);
+        // Erased here, a joint is gone for the next build too; one the host erased is laid anew.
+        m_route.RemoveTubeJoint(pointId);
         m_route.GetHeader().state |= kRouteStateFittingsErased;
     }
     m_currentPart.Reset();

@@ -277,6 +277,9 @@ bool trmCmdPiping::ApplyNewDiameter(bool checkOnly) {
         if (!tube)
             continue;
         ResizeTube(*this, tube, &main, wall);
+        // A fitting of the new size reaches its ports elsewhere along its lines: the tube ends
+        // follow them, judged as the route's check judges them.
+        UpdateTubePath(tubes.GetAt(i).KeyText());
         // The check reads back the size that was written: the passage on a threaded pipeline.
         TmParamList params;
         tube->getParameters(params, 1);

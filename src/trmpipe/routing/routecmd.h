@@ -962,6 +962,7 @@ public:
     // is left undivided.
     bool DivideLongRuns(DivisionPasses& passes);
     bool BuildJointsAtCuts();
+    void LayErasedJoints();
     // Only the runs whose tube would have one of `keys` when they are given.
     bool BuildTubes(const TrmArray<TrmStringW>* keys = nullptr);
     bool BuildTubesAtPoints(const std::vector<INT>& pointIds);
@@ -1043,7 +1044,8 @@ private:
     void ReportLongRun(const RoutePath& run);
     void ReportLongTube(const TrmStringW& key);
     void ReportJointGapsTheLegsCannotHold();
-    void ReportJointsNotBuiltAtCuts(const std::vector<INT>& pointIds, const TubeJointParams& joint);
+    // The joints not built at their points, each with the values it was to have, under the header.
+    void ReportJointsNotBuilt(UINT headerId, const std::vector<std::pair<INT, TubeJointParams>>& refused);
     bool JointGapHeld(INT pointId, const TubeJointParams& joint, TmGePoint3d& at, double& bound);
     void MarkJointPoint(INT pointId);
     bool CutLine(INT segmentId, const TmGePoint3d& at);

@@ -366,17 +366,17 @@ void trmCmdPiping::ReportJointGapsTheLegsCannotHold() {
     });
 }
 
-// The joints the division of long runs asked for that could not be built, most often for a gap
-// of the chosen joint wider than the legs there hold; the tubes end at those points all the same.
-void trmCmdPiping::ReportJointsNotBuiltAtCuts(const std::vector<INT>& pointIds, const TubeJointParams& joint) {
+// The joints a build asked for that could not be built, most often for a gap wider than the legs
+// there hold.
+void trmCmdPiping::ReportJointsNotBuilt(UINT headerId, const std::vector<std::pair<INT, TubeJointParams>>& refused) {
     ULONGLONG header = 0;
-    for (const INT pointId : pointIds) {
+    for (const auto& [pointId, joint] : refused) {
         TmRoutePoint point;
         if (!m_route.GetPoint(pointId, point))
             continue;
         m_route.NamePoint(pointId);
         if (header == 0)
-            header = Notify(ResString(IDS_JOINTS_AT_CUTS_NOT_BUILT), kLevelError, 0);
+            header = Notify(ResString(headerId), kLevelError, 0);
         TmGePoint3d at = point.Position();
         double bound = 0;
         TrmStringW line;

@@ -190,6 +190,50 @@ TEST_F(JointBuildTest, RebuildWritesBackAndRecordsNothing) {
     EXPECT_EQ(Bits(point), 0x1000u);
 }
 
+// A joint whose butt strap went outside the route keeps its record and is laid anew by the build
+// with a new strap; one that no longer fits between its legs is named, the point left free; one
+// erased by the route's own erase is gone for the build too.
+TEST_F(JointBuildTest, AJointWhoseStrapWentOutsideTheRouteIsLaidAnew) {
+    const INT laid = Run(0), tooLong = Run(50), erasedHere = Run(100);
+    for (const INT point : {laid, tooLong, erasedHere}) {
+        TubeJointParams given = Joint(kJointButtStrap, 2.5, 4, 40);
+        ASSERT_TRUE(Command().BuildTubeJoint(point, nullptr, &given, true));
+    }
+    TubeJointParams record;
+    ASSERT_TRUE(Route().GetTubeJoint(erasedHere, record));
+    RoutePartRef strap;
+    ASSERT_TRUE(Route().FindPart(record.partId, strap));
+    Command().SetCurrentPart(strap);
+    ASSERT_TRUE(Command().EraseStaleParts(false));
+    // Outside the route: the straps go, and the route read again keeps no placement there.
+    std::vector<trmWorkID> gone;
+    for (const INT point : {laid, tooLong}) {
+        ASSERT_TRUE(Route().GetTubeJoint(point, record));
+        gone.push_back(record.partId);
+        ASSERT_EQ(gpTmObjManager->removeObject(record.partId), S_OK);
+        ASSERT_TRUE(Route().RemoveFittingPlacement(point));
+    }
+    ASSERT_TRUE(Route().GetTubeJoint(tooLong, record));
+    record.liningLength = 250;
+    ASSERT_TRUE(Route().SetTubeJoint(tooLong, record));
+    trm::ClearEvents();
+
+    Command().LayErasedJoints();
+    FittingPlacement placement;
+    ASSERT_TRUE(Route().GetFittingPlacement(laid, placement));
+    ASSERT_TRUE(Route().GetTubeJoint(laid, record));
+    EXPECT_NE(record.partId, gone[0]);
+    EXPECT_EQ(placement.objectId, record.partId);
+    EXPECT_EQ(Number(record.partId, u"rPipeLen"), 40);
+    EXPECT_EQ(Bits(laid), 0x1000u);
+    EXPECT_FALSE(Route().GetFittingPlacement(tooLong, placement));
+    EXPECT_FALSE(Route().GetFittingPlacement(erasedHere, placement));
+    const auto said = trm::EventsOf("notify");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find("erased outside the route and not laid again"), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("(100, 50, 0)"), std::string::npos) << said[1];
+}
+
 TEST_F(JointBuildTest, FlangeJointsSitOnTheFlangesWorkPlanes) {
     const INT inner = Run(0);
     ASSERT_TRUE(Command().BuildPlaneFitting(inner, nullptr, nullptr));
