@@ -308,10 +308,6 @@ HRESULT trmCmdPiping::RunInteractive() {
         m_wizard->Destroy();
     ShowAllGraphics(false);
     ClearGraphics();
-    // With the wizard gone no step is undone any more. A route drawn point by point keeps a few
-    // hundred bytes of history a point: freed before the route is written, that room takes the
-    // streams the commit writes instead of fresh pages.
-    DropEditHistory();
     m_monitor->attachSink(nullptr, m_monitorOptions);
     return S_OK;
 }
