@@ -115,6 +115,22 @@ HRESULT Flush(ITrmStream* piece, std::FILE* file) {
     return piece->setSize(0);
 }
 
+// An object's data of a piece's size or more goes into the file right after its count rather
+// than through the piece: copied there, a route of thousands of points took a block of its
+// size, and the piece's growth around it, at every save. The bytes are those writeStream writes.
+HRESULT WriteNestedToFile(ITrmStream* piece, ITrmStream* data, std::FILE* file) {
+    TrmMemStream* source = TrmMemStream::Of(data);
+    if (!source || source->Bytes().size() < kFilePiece)
+        return piece->writeStream(data);
+    const std::span<const BYTE> bytes = source->Bytes();
+    HRESULT result = piece->writeUInt(static_cast<UINT>(bytes.size()));
+    if (SUCCEEDED(result))
+        result = Flush(piece, file);
+    if (SUCCEEDED(result) && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        result = WriteFault(errno);
+    return result;
+}
+
 HRESULT FlushWhenFull(ITrmStream* piece, std::FILE* file) {
     ULONGLONG size = 0;
     piece->getSize(size);
@@ -630,7 +646,7 @@ HRESULT ITmDocument::SaveObjects(ITrmStream* stream, std::FILE* file) {
         if (SUCCEEDED(result))
             result = stream->writeWorkID(object->getWorkID());
         if (SUCCEEDED(result))
-            result = stream->writeStream(data);
+            result = file ? WriteNestedToFile(stream, data, file) : stream->writeStream(data);
         if (SUCCEEDED(result))
             result = SaveEntityParams(stream, object->platformPart()->paramValues());
         if (SUCCEEDED(result) && file)

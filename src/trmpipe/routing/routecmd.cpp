@@ -354,6 +354,10 @@ HRESULT trmCmdPiping::RunStart(const PipingStartArgs* request, bool& committed) 
         return prepared;
     ROUTE_CHECK(CreateRouteEntity());
     HRESULT status = RunRequest();
+    // The run is over and none of its steps is undone any more. A route drawn point by point
+    // keeps a few hundred bytes of history a point: freed before the route is written, that
+    // room takes the streams the commit writes instead of fresh pages.
+    DropEditHistory();
     if (m_route.HasReferences() || m_route.HasLinks())
         if (!m_route.GetReferences().fittingsSuppressed && !m_partsActive && gFittings)
             gFittings->SetRoutePartsState(*this, 1);

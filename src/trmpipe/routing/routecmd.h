@@ -480,6 +480,9 @@ public:
     bool Undo();
     bool Redo();
     bool ClearEditHistory();
+    // Forgets every step of the run and the states they restore, whether or not the wizard is
+    // shown.
+    void DropEditHistory();
     bool ApplyEditState();
 
     // Edit operations, each one undoable step.

@@ -154,6 +154,12 @@ bool trmCmdPiping::Redo() {
 bool trmCmdPiping::ClearEditHistory() {
     if (!WizardShown())
         return false;
+    DropEditHistory();
+    RefreshHistoryButtons();
+    return true;
+}
+
+void trmCmdPiping::DropEditHistory() {
     m_history.RemoveAll();
     m_historyStates.RemoveAll();
     m_historyPosition = 0;
@@ -161,8 +167,6 @@ bool trmCmdPiping::ClearEditHistory() {
     m_replaying = 0;
     ResetPendingStep();
     m_route.ClearHistory();
-    RefreshHistoryButtons();
-    return true;
 }
 
 void trmCmdPiping::StoreCurrentAxes() {

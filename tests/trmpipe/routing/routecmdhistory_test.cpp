@@ -103,6 +103,34 @@ TEST_F(PipingHistoryTest, StepsShareTheStatesTheyMeetAtAndUndoGivesEachBack) {
     EXPECT_FALSE(Command().Redo());
 }
 
+// When the wizard closes the run's history goes, the route staying as it was: nothing is undone
+// past that point, and a step made afterwards is undone back to it and redone.
+TEST_F(PipingHistoryTest, TheDroppedHistoryKeepsTheRouteAndTheNextStepUndoesBackToIt) {
+    const Corner c = BuildCorner();
+    Command().SetBendRadius(20.0);
+    ASSERT_TRUE(Command().MakeBending(c.corner));
+    const std::string bent = Tables();
+    m_wizard.visible = false;
+    Command().DropEditHistory();
+    m_wizard.visible = true;
+    EXPECT_EQ(Tables(), bent);
+    EXPECT_EQ(Command().GetHistoryCount(), 0);
+    EXPECT_EQ(Command().GetHistoryStateCount(), 0);
+    EXPECT_EQ(Route().GetHistoryIndex(), 0);
+    EXPECT_FALSE(Command().Undo());
+
+    TrmArray<INT> points, segments;
+    segments.Add(c.first);
+    ASSERT_TRUE(Command().LockSubroute(true, points, segments));
+    const std::string locked = Tables();
+    EXPECT_NE(locked, bent);
+    ASSERT_TRUE(Command().Undo());
+    EXPECT_EQ(Tables(), bent);
+    EXPECT_FALSE(Command().Undo());
+    ASSERT_TRUE(Command().Redo());
+    EXPECT_EQ(Tables(), locked);
+}
+
 TEST_F(PipingHistoryTest, NothingWorksWhileTheWizardIsHidden) {
     const Corner c = BuildCorner();
     Command().SetBendRadius(20.0);
