@@ -446,7 +446,7 @@ TEST_F(GearsResult, ASetAnotherSessionDeletedOrRenamedComesBackSaid) {
         const char* said;
     } cases[] = {
         {{}, 0x0409, {"Shared"}, "The set \"Shared\" was deleted or renamed in another session while this one had it open: this session's set brings it back."},
-        {{MakeSet(u"Other", {kModule})}, 0x0419, {"Other", "Shared"}, "Набор «Shared» удалён или переименован в другом сеансе, пока он был открыт в этом: набор этого сеанса возвращает его."},
+        {{MakeSet(u"Other", {kModule})}, 0x0419, {"Shared", "Other"}, "Набор «Shared» удалён или переименован в другом сеансе, пока он был открыт в этом: набор этого сеанса возвращает его."},
     };
     for (const auto& c : cases) {
         Store({MakeSet(u"Shared", {kModule})}, u"Shared");
@@ -466,7 +466,7 @@ TEST_F(GearsResult, ASetAnotherSessionDeletedOrRenamedComesBackSaid) {
         EXPECT_NE(boxes.back().find(c.said), std::string::npos) << boxes.back();
         const std::vector<ParamSet> sets = Stored();
         ASSERT_EQ(Names(sets), c.names);
-        EXPECT_EQ(sets.back().ids.size(), 2u);
+        EXPECT_EQ(sets.front().ids.size(), 2u);
         // The next session deletes the set brought back, without a word: nobody else changed it.
         PlayDialog(IDD_GEARS_RESULT, {"choose 1317 \"Shared\"", "press 1318 35007", "click ok"});
         EXPECT_EQ(Run(), 0);

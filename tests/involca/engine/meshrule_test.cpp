@@ -526,7 +526,8 @@ TEST_F(MeshRule, AShortContactIsAdvisedShiftsNearerZero) {
         Set(bevel, kGeoX1, 0.0), Set(bevel, kGeoX2, 0.0);
         EXPECT_EQ(bevel->Calculate(0), S_OK) << p.what << ": " << Refusal(bevel, bevel->Calculate(0));
     }
-    const GearMeshFault shortContact{GearMeshFaultKind::ContactRatio, 0, 0.9};
+    GearMeshFault shortContact{GearMeshFaultKind::ContactRatio, 0, 0.9};
+    shortContact.shifts = ShiftAdvice::NearerZero;
     EXPECT_NE(Utf8(GearMeshFaultText(shortContact, GearMeshDoor::DesignInputs)).find("nearer 0"), std::string::npos);
 }
 
