@@ -258,9 +258,8 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
     }
     // Helical teeth overlap along the face as well: the total contact ratio is what must reach 1.
     // Spur teeth have the standard addendum.
-    constexpr INT kTotalContactRatio = 81;
-    if (Below(g[kTotalContactRatio], 1))
-        return ContactFault(g[kTotalContactRatio], 1);
+    if (Below(g[kSpTotalContactRatio], 1))
+        return ContactFault(g[kSpTotalContactRatio], 1);
     for (int i = 0; check && i < 2; ++i) {
         if (const GearMeshFault fault = NormalFault(g, i); fault.kind != Kind::None)
             return fault;

@@ -469,8 +469,7 @@ double CTmSpurGearCalc::ContactRatioWithShifts(double x1, double x2) {
     m_values[49] = x1;
     m_values[50] = x2;
     RunFromShifts();
-    constexpr INT kTotalContactRatio = 81;
-    const double ratio = SUCCEEDED(m_values.status) ? m_values[kTotalContactRatio] : std::nan("");
+    const double ratio = SUCCEEDED(m_values.status) ? m_values[kSpTotalContactRatio] : std::nan("");
     m_values = design;
     return ratio;
 }

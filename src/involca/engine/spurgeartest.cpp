@@ -195,8 +195,7 @@ HRESULT CTmSpurGearTest::RunCalculation(INT fromId) {
             g[kSpX2] = x2;
             MarkUndefined(g, kGearParamsResetOnRun);
             RunSteps(g, 0);
-            constexpr INT kTotalContactRatio = 81;
-            return g[kTotalContactRatio];
+            return g[kSpTotalContactRatio];
         };
         m_meshFault.shifts = AdviseShifts(m_meshFault.value, m_values[kSpX1], m_values[kSpX2], ratioAt);
     }
