@@ -524,12 +524,17 @@ describe_output() {
         gearcutterheadnarrow_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearpartoutofstep.trmdoc) what="a bevel gear part whose analysis the wizard changed from the part's cancelled dialog: told which of its values that analysis no longer takes, kept, and opened again in a Russian session, where its dialog's OK takes the analysis's head" ;;
         gearshiftgrid.trmdoc) what="a bevel gear part whose shifts typed in the grid were refused naming the heads they need, and taken under a head of 47,4 mm" ;;
+        gearpairgrid.trmdoc) what="a bevel gear part whose shifts and ring typed in the grid left a pair no head cuts, refused in the geometry analysis's words" ;;
+        gearanalysiserased.trmdoc) what="a bevel gear part whose two-side analysis was erased, told which head it no longer takes, taking 70 mm" ;;
+        gearpartclearance.trmdoc) what="a circular bevel part of no analysis taking a head of 2000 mm, as the geometry analysis of its inputs does" ;;
         gearcutterheadlinked.trmdoc) what="a bevel part linked to a two-side geometry analysis taking the heads that analysis takes, and a part of no analysis keeping to its own, opened again in a Russian session" ;;
         gearpartlink.trmdoc) what="a slow spur design and a spur gear part taken from it and linked to it, edited through the part in a Russian session" ;;
         gearwidering.trmdoc) what="a straight bevel pair whose outer end interferes on any ring, and one on a ring of 95% of its cone refused naming the width, then taken on 25 mm" ;;
         gearwidering_ru.trmdoc) what="a circular bevel pair on a ring wider than its mean cone distance refused naming the width in Russian, then taken" ;;
         gearcontactadvice.trmdoc) what="a spiral bevel pair of shifts below 0 refused for its contact ratio, advised shifts nearer 0, taken unshifted" ;;
         gearcontactadvice_ru.trmdoc) what="straight stub bevel teeth shifted by -0,5 refused in Russian for a contact ratio of 0,498, taken unshifted" ;;
+        gearcontactshifts.trmdoc) what="a spiral stub bevel pair refused for its contact ratio, advised shifts further from 0, taken with the standard contour" ;;
+        gearcontactshifts_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearwideinner.trmdoc) what="straight and circular bevel rings whose inner ends fail refused naming their widths, then taken narrower" ;;
         gearwideinner_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearcontactaddendum.trmdoc) what="unshifted circular stub teeth refused for their contact ratio, advised a larger addendum coefficient, taken with the standard contour" ;;
@@ -546,6 +551,9 @@ describe_output() {
         setsdelete_pre.trmdoc) what="a spur analysis whose results stored the set \"Shared\" two later sessions read" ;;
         setsdelete_a.trmdoc) what="a spur analysis whose session deleted \"Shared\" after another changed it: the other's set kept" ;;
         setsdelete_b.trmdoc) what="a spur analysis that renamed \"Shared\" to \"SHARED\" and added a value while another session's results were open" ;;
+        setsrestored_pre.trmdoc) what="a spur analysis whose results stored the set \"Shared\" two later sessions read" ;;
+        setsrestored_a.trmdoc) what="a spur analysis whose session added a value to \"Shared\" after another deleted it: the set brought back, said" ;;
+        setsrestored_b.trmdoc) what="a spur analysis whose session deleted \"Shared\" while another session's results were open" ;;
         specification.dbf) what="the specification exported to DBF" ;;
         linked) what="the folder of the route document reached through a symbolic link" ;;
         everyone) what="a folder shared as /tmp is, holding another person's route document" ;;
@@ -1299,6 +1307,10 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "a bevel gear part's cutter head typed in the property grid under form II at 35 degrees: 38 mm, and a ring widened under 40 mm, refused naming the least head the pair takes; 39,7 mm taken"
     demo_typed dwg gearshiftgrid.trmdoc gearshiftgrid.txt \
         "a bevel gear part's shifts typed in the property grid under form II and a head of 40 mm: x 0,5 and x2 -0,5 refused naming the heads they need (47,4 and 41,5 mm on); taken under 47,4 mm, moved and the move undone"
+    demo_typed dwg gearpairgrid.trmdoc gearpairgrid.txt \
+        "a bevel gear part's shifts of 2 and a ring of 200 mm typed in the property grid under form II: no head cuts those pairs, refused in the geometry analysis's words (no dedendum, past the apex); moved and the move undone"
+    demo_typed inventor gearpairgrid.trmdoc gearpairgridreopen_ru.txt \
+        "the same document opened again in a Russian session: shifts of -2 and 200 mm refused in Russian, a head of 50 mm taken" --lang ru
     demo_typed dwg gearformgrid.trmdoc gearformgrid.txt \
         "a bevel gear part's form II typed in the property grid on straight teeth: refused in the part dialog's words, the part keeping form I; taken at 35 degrees, and the angle typed back to 0 refused alike"
     demo_typed dwg gearformcode.trmdoc gearformcode.txt \
@@ -1359,6 +1371,16 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "the same path in a Russian session on the Inventor-type host: both parts named in Russian" --lang ru
     demo_step inventor gearpartsoutofstep.trmdoc gearpartsoutofstepreopen_ru.trms \
         "the same document opened again in a Russian session on the Inventor-type host: both heads named as read, the gear's dialog's OK undone" --lang ru
+    # A part whose analysis is erased is told which values it no longer takes.
+    demo_step dwg gearanalysiserased.trmdoc gearanalysiserased.trms \
+        "a bevel part linked to a two-side analysis holding a head of 55 mm, the analysis erased: the part told one-side finishing takes 66,6 mm on, kept through the erase's undo and redo; 70 mm taken"
+    demo_step inventor gearanalysiserased.trmdoc gearanalysiserasedreopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host: 70 mm read without a word, 55 mm refused naming 66,6 mm" --lang ru
+    # A circular bevel part of no analysis is cut with its own standard contour.
+    demo_step dwg gearpartclearance.trmdoc gearpartclearance.trms \
+        "a circular bevel part of no analysis, 20/40 at 35 degrees, shifts 1 and 0: a head of 2000 mm taken, as the geometry analysis of the same inputs takes it, 60 mm refused naming 65,7 mm"
+    demo_step inventor gearpartclearance.trmdoc gearpartclearancereopen_ru.trms \
+        "the same document opened again in a Russian session on the Inventor-type host: 1900 mm taken, 60 mm refused naming 65,7 mm" --lang ru
     # A window of heads narrower than the scan's step is found and named.
     demo_step dwg gearcutterheadnarrow.trmdoc gearcutterheadnarrow.trms \
         "a spiral bevel pair 8/16 that takes heads of about 9,87 to 9,96 mm only: 20 mm refused naming 9,9 mm, which is taken"
@@ -1384,6 +1406,11 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "spiral bevel teeth 9/19 at 45 degrees shifted by -0.34 and -0.32: refused for the contact ratio, advised shifts nearer 0; taken unshifted"
     demo_step inventor gearcontactadvice_ru.trmdoc gearcontactadvice_ru.trms \
         "straight stub bevel teeth 14/15 shifted by -0,5: the contact ratio 0,498 said with a comma, shifts nearer 0 advised; taken unshifted" --lang ru
+    # A short contact is advised the way of the shifts that raises it.
+    demo_step dwg gearcontactshifts.trmdoc gearcontactshifts.trms \
+        "spiral stub teeth 9/19 shifted -0.2/+0.2: refused for a contact ratio of 0.963524, advised shifts further from 0 (unshifted gives less); taken with the standard contour"
+    demo_step inventor gearcontactshifts_ru.trmdoc gearcontactshifts_ru.trms \
+        "the same in a Russian session on the Inventor-type host, the ratio said with a comma" --lang ru
     # A ring is judged at its inner end as at its outer end: what fails there names the width.
     demo_step dwg gearwideinner.trmdoc gearwideinner.trms \
         "straight bevel teeth 20/40 on rings of 80 and 89,44 mm refused naming the width and the tips below their pitch cones at the inner end; circular 12/40 cut as form I on 145 and 160 mm refused naming the width, not the cutter head; taken on 25 and 23 mm"
@@ -1454,6 +1481,17 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "spur results held open while another session renames the set \"Shared\" to \"SHARED\" and adds a value, then \"Shared\" deleted here: the other's set kept, said in words"
     if ! grep -q -F '"SHARED;' "$dir/setsdelete/settings.trm"; then
         echo "demo: the shared settings file should keep the other session's set \"SHARED\"" >&2
+        exit 1
+    fi
+    # A set deleted in another session while this one adds a value to it: brought back, said.
+    mkdir -p "$dir/setsrestored"
+    demo_step dwg setsrestored_pre.trmdoc setsdelete_pre.trms \
+        "a spur design whose results store a parameter set \"Shared\", which the next two sessions read" --settings "$dir/setsrestored"
+    demo_meanwhile setsrestored_a.trmdoc setsrestored_a.txt build/demo/gear_sets_restored_open.png \
+        setsrestored_b.trmdoc setsrestored_b.trms "$dir/setsrestored" \
+        "spur results held open while another session deletes the set \"Shared\", then a value added to \"Shared\" here: the set brought back, said in words"
+    if ! grep -q -F '"Shared;' "$dir/setsrestored/settings.trm"; then
+        echo "demo: the shared settings file should hold the set \"Shared\" this session brought back" >&2
         exit 1
     fi
     # A copy of that database made read-only (mode 444) in a settings folder of its own.

@@ -943,6 +943,104 @@ TEST_F(GearExample, ShiftsThatLeaveTheBevelPartsHeadUnsuitedAreRefusedInTheGrid)
     EXPECT_NE(m_err.str().find("property x2 refused"), std::string::npos) << m_err.str();
 }
 
+// A bevel part's values typed in the grid that leave a pair no cutter head cuts (shifts of 2:
+// no dedendum; a ring of 200 mm: past the apex) were taken without a word, the check passing.
+// They are refused in the geometry analysis's words, the part keeping its values through a move
+// and its undo; the document opened again in a Russian session on the other host refuses -2
+// and 200 mm in Russian and takes a head of 50 mm.
+TEST_F(GearExample, APairNoCutterHeadCutsIsRefusedInTheGridInTheAnalysissWords) {
+    const struct {
+        const char* typed;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        std::vector<const char*> said;
+        double head;
+    } plays[] = {{"gearpairgrid.txt", trm::kDwgHost, trm::host::Language::English,
+                  {"the dedendum of the teeth of the pinion at the outer end would be", "the outer cone distance is 181.892 mm"}, 40},
+                 {"gearpairgridreopen_ru.txt", trm::kInventorHost, trm::host::Language::Russian,
+                  {"зубьев шестерни на внешнем торце была бы", "внешнее конусное расстояние равно 181,892 мм"}, 50}};
+    std::filesystem::remove(TempDir() + "/pairgrid.trmdoc");
+    for (const auto& play : plays) {
+        NewProcess();
+        m_language = play.language;
+        std::vector<double> values;
+        const int exit = PlayTyped(play.typed, play.host, "pairgrid.trmdoc", [&](ITmDocument& document) {
+            const auto bevel = PartsNamed(document, u"Bevel gear");
+            ASSERT_EQ(bevel.size(), 1u);
+            for (LPCWSTR parameter : {u"x", u"b", u"dCutter"})
+                values.push_back(Number(*bevel[0], parameter));
+        });
+        EXPECT_EQ(exit, trm::host::kExitFailed) << play.typed << "\n" << m_err.str();
+        EXPECT_EQ(values, (std::vector<double>{0, 20, play.head})) << play.typed;
+        const Strings boxes = trm::EventsOf("msgbox");
+        ASSERT_EQ(boxes.size(), play.said.size()) << play.typed << "\n" << m_err.str();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_NE(boxes[i].find(play.said[i]), std::string::npos) << boxes[i];
+    }
+    m_language = trm::host::Language::English;
+}
+
+// A circular bevel part of no analysis judged its head with the clearance of straight teeth:
+// 20/40, module 3, 35 degrees, form II, shifts 1 and 0 refused 2000 mm, which the geometry
+// analysis of the same inputs takes. The part takes it, kept through a move and its undo, and
+// the analysis is made with it; the document opened again in a Russian session on the other
+// host takes 1900 mm and refuses 60 mm naming 65,7 mm, as the analysis does.
+TEST_F(GearExample, ACircularBevelPartIsCutWithItsOwnStandardClearance) {
+    std::filesystem::remove(TempDir() + "/partclearance.trmdoc");
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        double head;
+    } plays[] = {{"gearpartclearance.trms", trm::kDwgHost, trm::host::Language::English, 2000},
+                 {"gearpartclearancereopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, 1900}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::vector<double> heads;
+        const auto look = [&](ITmDocument& document) {
+            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
+                heads.push_back(Number(*part, u"dCutter"));
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                           "partclearance.trmdoc", look, play.language),
+                  trm::host::kExitOk)
+            << play.example << "\n" << m_err.str();
+        EXPECT_EQ(heads, (std::vector<double>{play.head})) << play.example;
+    }
+}
+
+// Erasing the two-side analysis a bevel part was linked to judged the part, head 55 mm, as one
+// of no analysis (one-side: from 66,6 mm) without a word, and the check refused the erase. The
+// part is told which value it no longer takes and keeps it through the erase's undo and redo;
+// the person's 70 mm is taken, and the document opened again in a Russian session on the other
+// host reads it without a word and refuses 55 mm naming 66,6 mm.
+TEST_F(GearExample, APartWhoseAnalysisIsErasedIsToldWhatItNoLongerTakes) {
+    std::filesystem::remove(TempDir() + "/analysiserased.trmdoc");
+    const struct {
+        const char* example;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        std::vector<double> heads;
+    } plays[] = {{"gearanalysiserased.trms", trm::kDwgHost, trm::host::Language::English, {70, 66.6}},
+                 {"gearanalysiserasedreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, {70, 66.6}}};
+    for (const auto& play : plays) {
+        NewProcess();
+        std::vector<double> heads;
+        size_t analyses = 0;
+        const auto look = [&](ITmDocument& document) {
+            analyses = Analyses().names.size();
+            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
+                heads.push_back(Number(*part, u"dCutter"));
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
+                           "analysiserased.trmdoc", look, play.language),
+                  trm::host::kExitOk)
+            << play.example << "\n" << m_err.str();
+        EXPECT_EQ(heads, play.heads) << play.example;
+        EXPECT_EQ(analyses, 0u) << play.example;
+    }
+}
+
 // A spur gear part taken from a design was linked to it only when it held links already (its
 // gearing): a new part kept the values and lost the design. It is linked now, and the document
 // opened again in a Russian session on the other kind of host still links it: its dialog opens

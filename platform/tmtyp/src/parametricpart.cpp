@@ -416,6 +416,21 @@ public:
         return S_OK;
     }
 
+    // An object the part links to leaving its document is told to the behaviour ("LinkErased",
+    // its id as "strLink"), while the object can still be read: the part may say what it stops
+    // taking without it.
+    HRESULT OnLinkedObjectEvent(ITmObject* object, INT kind) override {
+        if (kind != kLinkedObjectErased || !object)
+            return S_OK;
+        TmParamList erased;
+        TmParamItem link;
+        link.name = u"strLink";
+        link.SetText(object->getWorkID().ToString());
+        erased.Add(link);
+        RunBehaviour(u"LinkErased", &erased);
+        return S_OK;
+    }
+
     HRESULT linkTo(const trmWorkIDArray& ids, INT flag, TmParamList* params) override {
         std::string names;
         for (INT i = 0; params && i < params->items.GetSize(); ++i)

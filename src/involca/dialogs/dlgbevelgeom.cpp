@@ -167,11 +167,11 @@ void CdlgBevelGeom::LoadValues() {
     CheckDialogItem(*this, section, true);
     CheckDialogItem(*this, IDC_BG_OUTER_SECTION, Value(calc, kGeoLx1) == 0 && Value(calc, kGeoLx2) == 0);
     CheckDialogItem(*this, Defined(Value(calc, kGeoMn)) ? IDC_BG_PITCH_NORMAL : IDC_BG_PITCH_FACE, true);
-    // The standard contour is told by exact values: 20 degrees, 1 and 0.2 (straight) or 0.25.
+    // The standard contour is told by exact values: 20 degrees, 1 and its tooth kind's clearance.
     const double gearType = Value(calc, kGeoGearType);
-    const double gap = Value(calc, kGeoC);
     const bool standard = Value(calc, kGeoAlpha) == kPi / 9 && Value(calc, kGeoHa) == 1 &&
-                          ((gearType == 0 && gap == 0.2) || (gearType == kCircularTeeth && gap == 0.25));
+                          (gearType == 0 || gearType == kCircularTeeth) &&
+                          Value(calc, kGeoC) == BevelStandardClearance(gearType == kCircularTeeth);
     CheckDialogItem(*this, IDC_BG_STANDARD, standard);
     m_strBeta = DialogItemText(*this, IDC_BG_BETA);
     m_nAxialForm = Combo(*this, IDC_BG_COGFORM)->GetCurSel();
@@ -237,7 +237,7 @@ void CdlgBevelGeom::OnGearTypeChange() {
     if (circular)
         OnPitchRadio();
     if (IsDialogItemChecked(*this, IDC_BG_STANDARD))
-        SetDlgItemText(IDC_BG_C, circular ? u"0.25" : u"0.2");
+        SetDlgItemText(IDC_BG_C, FormatDouble(BevelStandardClearance(circular)).GetString());
 }
 
 void CdlgBevelGeom::OnPitchRadio() {
@@ -316,7 +316,7 @@ void CdlgBevelGeom::OnStandardContour() {
         return;
     SetDlgItemText(IDC_BG_ALPHA, u"20");
     SetDlgItemText(IDC_BG_HA, u"1");
-    SetDlgItemText(IDC_BG_C, IsCircular() ? u"0.25" : u"0.2");
+    SetDlgItemText(IDC_BG_C, FormatDouble(BevelStandardClearance(IsCircular())).GetString());
 }
 
 void CdlgBevelGeom::OnMoreLess() {

@@ -360,12 +360,14 @@ BOOL CdlgGearsResult::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 void CdlgGearsResult::SaveSets() {
     const int active = SelectedSet();
     const TrmStringW* name = active >= 0 ? &m_sets[active].name : nullptr;
-    // A set another session changed meanwhile and this one changed too is this session's now:
-    // the person hears that the other change is gone. One this session deleted stays as the
+    // A set another session changed, deleted or renamed meanwhile and this one changed is this
+    // session's now: the person hears that the other change is gone. One this session deleted stays as the
     // other changed it, and the person hears that too.
     const ParamSetConflicts conflicts = SaveParamSets(*m_pCalc->getClassID(), m_setsRead, m_sets, 1, name);
     for (const TrmStringW& replaced : conflicts.replaced)
         TellSetConflict(IDS_SET_REPLACED, replaced);
+    for (const TrmStringW& restored : conflicts.restored)
+        TellSetConflict(IDS_SET_RESTORED, restored);
     for (const TrmStringW& kept : conflicts.keptDeleted)
         TellSetConflict(IDS_SET_KEPT, kept);
 }

@@ -102,10 +102,18 @@ std::vector<ParamSet> ReadSets(ITmValueListStore& store) {
     return {newestFirst.rbegin(), newestFirst.rend()};
 }
 
+// Whether another session stored the set of a name otherwise than this session read it
+// (`before`; null: not read) since then: changed, stored anew, or deleted or renamed (`now` null).
+bool ChangedElsewhere(const ParamSet* before, const ParamSet* now) {
+    if (!before)
+        return now != nullptr;
+    return !now || !Same(before, *now);
+}
+
 // What the store is to hold after this session's sets: each set it kept as read stays as the
 // store has it now (another session's change of it, or its deletion, stands); each it added or
 // changed is its own, replacing what another session stored under that name meanwhile (the name
-// goes into `replaced`); a set it deleted stays deleted, but for one another session changed
+// goes into `replaced`) or bringing back what another session deleted or renamed (`restored`); a set it deleted stays deleted, but for one another session changed
 // meanwhile, whose change is not lost unheard (kept, its name in `keptDeleted`); sets of names
 // it never read follow.
 std::vector<ParamSet> MergedSets(const std::vector<ParamSet>& read, const std::vector<ParamSet>& mine,
@@ -122,8 +130,8 @@ std::vector<ParamSet> MergedSets(const std::vector<ParamSet>& read, const std::v
         }
         if (Named(merged, 0, set.name))
             continue;
-        if (now && !Same(now, set) && !(before && Same(before, *now)))
-            replaced.push_back(set.name);
+        if (ChangedElsewhere(before, now) && !Same(now, set))
+            (now ? replaced : conflicts.restored).push_back(set.name);
         merged.push_back(set);
     }
     for (const ParamSet& set : read) {

@@ -29,10 +29,12 @@ bool SameSetName(LPCWSTR a, LPCWSTR b);
 // store or key nothing is read.
 void LoadParamSets(REFCLSID classId, std::vector<ParamSet>& sets, TrmStringW& active);
 // What a save did to other sessions' changes: the names of the sets whose change by another
-// session this session's change replaced, and of those another session changed that this one
-// deleted, which were kept as the other session stored them.
+// session this session's change replaced, of those another session deleted or renamed that this
+// session's change brought back, and of those another session changed that this one deleted,
+// which were kept as the other session stored them.
 struct ParamSetConflicts {
     std::vector<TrmStringW> replaced;
+    std::vector<TrmStringW> restored;
     std::vector<TrmStringW> keptDeleted;
 };
 // Writes the change from `read` (the class's sets as this session read them) to sets[first..]

@@ -144,9 +144,28 @@ HRESULT CTmBevelGearGeom::RunOnce(INT fromId) {
     if (status != 0)
         return status;
     m_meshFault = FindBevelMeshFault(m_values);
+    if (m_meshFault.kind == GearMeshFaultKind::ContactRatio) {
+        const auto ratioAt = [this](double x1, double x2) {
+            CTmBevelGearGeom probe;
+            return probe.ContactRatioWithShifts(m_values, x1, x2);
+        };
+        m_meshFault.shifts = AdviseShifts(m_meshFault.value, m_values[13], m_values[14], ratioAt);
+    }
     if (m_meshFault.kind != GearMeshFaultKind::None)
         return TRM_E_CANNOT_MESH;
     return CheckResults();
+}
+
+double CTmBevelGearGeom::ContactRatioWithShifts(const BevelGeomValues& g, double x1, double x2) {
+    m_values = g;
+    m_values[kGeoX1] = x1;
+    m_values[kGeoX2] = x2;
+    MarkUndefined(m_values, kGearParamsResetOnRun);
+    if (Straight())
+        CalcStraight(0);
+    else
+        CalcCircular(0);
+    return BevelMeshValues(m_values).endContact[0];
 }
 
 namespace {
@@ -259,6 +278,15 @@ GearMeshFault CutterHeadFault(const BevelGeomValues& g) {
     if (heads.Takes(g[kGeoD0]) || (!heads.Any() && !IsCutterHeadFault(fault)))
         return {};
     return {GearMeshFaultKind::CutterHead, 0, g[kGeoD0], 0, true, std::move(heads)};
+}
+
+GearMeshFault BevelPairFault(const BevelGeomValues& g) {
+    if (GearMeshFault head = CutterHeadFault(g); head.kind != GearMeshFaultKind::None)
+        return head;
+    CTmBevelGearGeom probe;
+    if (probe.RunWithHead(g, g[kGeoD0]) == S_OK)
+        return {};
+    return probe.MeshFault();
 }
 
 bool CTmBevelGearGeom::GetErrorText(TrmStringW& text, HRESULT status) {

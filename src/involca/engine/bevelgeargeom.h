@@ -34,6 +34,8 @@ private:
     // The chains, the mesh rule and the check of the results: what OK runs, but the search for
     // the heads the pair takes.
     HRESULT RunOnce(INT fromId);
+    // The contact ratio of the pair `g` cut with the shifts given, the rest of its inputs kept.
+    double ContactRatioWithShifts(const BevelGeomValues& g, double x1, double x2);
     bool Straight() const { return m_values.Int(kGeoGearType) == 0; }
     bool OneSide() const { return m_values.Int(kGeoFinishing) == 0; }
     bool MeasuredAtOuterFace() const { return m_values[kGeoLx1] == 0 && m_values[kGeoLx2] == 0; }
@@ -56,3 +58,7 @@ CutterHeadRange CutterHeadsTaken(const BevelGeomValues& g);
 // pass, or none would and the fault is one a head causes. Kind None otherwise: the head passes,
 // or the pair fails for a reason no head mends. One rule for the analysis and the gear part.
 GearMeshFault CutterHeadFault(const BevelGeomValues& g);
+// The fault the geometry analysis refuses the circular pair `g` for, as its OK judges it: the
+// head the pair does not take (CutterHeadFault), else the pair's own fault (a height, a ring
+// past the apex); kind None when the pair passes.
+GearMeshFault BevelPairFault(const BevelGeomValues& g);

@@ -827,7 +827,7 @@ void SetBevelGeomDefaults(BevelGeomValues& g) {
     g[kGeoXTau1] = g[kGeoXTau2] = 0;
     g[kGeoAlpha] = 0.3490658503988659;
     g[kGeoHa] = 1.0;
-    g[kGeoC] = 0.2;
+    g[kGeoC] = BevelStandardClearance(false);
     g[kGeoCogForm] = 1;
     g[kGeoGearType] = 0;
     g[kGeoReducing] = 1;
@@ -836,6 +836,10 @@ void SetBevelGeomDefaults(BevelGeomValues& g) {
     g[kGeoD0] = 100;
     g.accuracy = AccuracyGrade();
     ParseAccuracyGrade(u"9-B", g.accuracy);
+}
+
+double BevelStandardClearance(bool circular) {
+    return circular ? 0.25 : 0.2;
 }
 
 INT BevelCalcStraight(BevelGeomValues& g, INT fromId) {

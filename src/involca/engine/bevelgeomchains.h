@@ -60,6 +60,9 @@ struct BevelGeomValues {
 
 // The defaults of a new analysis: inputs set, every result undefined.
 void SetBevelGeomDefaults(BevelGeomValues& g);
+// The clearance coefficient of the standard contour: circular teeth have a deeper root than
+// straight ones.
+double BevelStandardClearance(bool circular);
 
 // The chains return 0; a restart id that no step lists computes nothing more.
 INT BevelCalcStraight(BevelGeomValues& g, INT fromId);

@@ -124,20 +124,25 @@ GearMeshFault WidthFault(const BevelGeomValues& g, const GearMeshFault& inner, b
     return width;
 }
 
-// What a contact ratio under 1 is advised: shifts nearer 0 where one is not 0, a larger
-// addendum coefficient where it is under 1, more teeth always.
-GearMeshFault ContactFault(double ratio, double x1, double x2, double addendum) {
+// A contact ratio under 1: a larger addendum coefficient is advised where it is under 1; the
+// shifts, where the calculation shows a way that helps (AdviseShifts).
+GearMeshFault ContactFault(double ratio, double addendum) {
     GearMeshFault fault{Kind::ContactRatio, 0, ratio};
-    fault.shifted = x1 != 0 || x2 != 0;
     fault.lowAddendum = addendum < 1;
     return fault;
 }
 
 UINT ContactWords(const GearMeshFault& fault, GearMeshDoor door) {
-    if (door == GearMeshDoor::DesignInputs)
-        return fault.shifted ? IDS_MESH_CONTACT_RATIO_DESIGN : IDS_MESH_CONTACT_RATIO_DESIGN_UNSHIFTED;
-    if (fault.shifted)
+    using Advice = ShiftAdvice;
+    if (door == GearMeshDoor::DesignInputs) {
+        if (fault.shifts == Advice::None)
+            return IDS_MESH_CONTACT_RATIO_DESIGN_UNSHIFTED;
+        return fault.shifts == Advice::NearerZero ? IDS_MESH_CONTACT_RATIO_DESIGN : IDS_MESH_CONTACT_RATIO_DESIGN_FURTHER;
+    }
+    if (fault.shifts == Advice::NearerZero)
         return fault.lowAddendum ? IDS_MESH_CONTACT_RATIO_SHIFTS_ADDENDUM : IDS_MESH_CONTACT_RATIO;
+    if (fault.shifts == Advice::FurtherFromZero)
+        return fault.lowAddendum ? IDS_MESH_CONTACT_RATIO_FURTHER_ADDENDUM : IDS_MESH_CONTACT_RATIO_FURTHER;
     return fault.lowAddendum ? IDS_MESH_CONTACT_RATIO_ADDENDUM : IDS_MESH_CONTACT_RATIO_TEETH;
 }
 
@@ -171,6 +176,18 @@ double LeastCutterHead(double mean, double outer, double inner, double spiral) {
         return std::nan("");
     const double sine = std::sin(spiral);
     return std::max(LeastHeadAt(outer, mean, sine), LeastHeadAt(inner, mean, sine));
+}
+
+ShiftAdvice AdviseShifts(double ratio, double x1, double x2, const ContactRatioAt& ratioAt) {
+    if (x1 == 0 && x2 == 0)
+        return ShiftAdvice::None;
+    // A ratio that came out of no number (teeth gone at those shifts) raises nothing.
+    const auto raises = [&](double scale) { return ratioAt(x1 * scale, x2 * scale) > ratio; };
+    if (raises(0.5))
+        return ShiftAdvice::NearerZero;
+    if (raises(1.5))
+        return ShiftAdvice::FurtherFromZero;
+    return ShiftAdvice::None;
 }
 
 bool CutterHeadRange::Takes(double head) const {
@@ -243,9 +260,8 @@ GearMeshFault FindSpurMeshFault(const SpurValues& g, bool check) {
     }
     // Helical teeth overlap along the face as well: the total contact ratio is what must reach 1.
     // Spur teeth have the standard addendum.
-    constexpr INT kTotalContactRatio = 81;
-    if (Below(g[kTotalContactRatio], 1))
-        return ContactFault(g[kTotalContactRatio], g[g.geo.x1], g[g.geo.x1 + 1], 1);
+    if (Below(g[kSpTotalContactRatio], 1))
+        return ContactFault(g[kSpTotalContactRatio], 1);
     for (int i = 0; check && i < 2; ++i) {
         if (const GearMeshFault fault = NormalFault(g, i); fault.kind != Kind::None)
             return fault;
@@ -285,7 +301,7 @@ GearMeshFault FindBevelMeshFault(const BevelGeomValues& g) {
         return HeightFault(mesh, kOuter);
     const GearMeshFault outer = EndFault(mesh, kOuter, straight);
     if (outer.kind == Kind::ContactRatio)
-        return ContactFault(outer.value, g[13], g[14], g[kGeoHa]);
+        return ContactFault(outer.value, g[kGeoHa]);
     if (outer.kind != Kind::None)
         return outer;
     // An inner end that leaves a tip inside its base circle has no involute there, so no

@@ -6,6 +6,7 @@
 // refused with the value that is wrong.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "spurvalues.h"
@@ -42,6 +43,10 @@ struct CutterHeadRange {
     bool Takes(double head) const;
 };
 
+// Which way a short contact's advice sends the displacement coefficients: only a way in which
+// the calculation gives the pair a larger contact ratio, none for a pair with no shifts.
+enum class ShiftAdvice { None, NearerZero, FurtherFromZero };
+
 struct GearMeshFault {
     GearMeshFaultKind kind = GearMeshFaultKind::None;
     int gear = 0;  // 0 the pinion, 1 the gear; for interference the wheel whose roots are cut
@@ -49,9 +54,9 @@ struct GearMeshFault {
     double bound = 0;  // for a ring width, the outer cone distance it must stay within
     bool cutterHead = false;  // circular bevel teeth, whose cutter head and spiral angle shape them
     CutterHeadRange heads{};  // the heads the pair takes (CutterHead)
-    // For a contact ratio, displacement coefficients of which one is not 0 and an addendum
-    // coefficient under 1: the advice names what the inputs have.
-    bool shifted = true;
+    // For a contact ratio, the way the shifts are advised to go and an addendum coefficient
+    // under 1: the advice names what the inputs have and what raises the ratio.
+    ShiftAdvice shifts = ShiftAdvice::None;
     bool lowAddendum = false;
     // For a ring too wide whose inner end is judged: what fails there (heights, a pointed tip,
     // interference, the contact ratio), of which wheel, and its value.
@@ -82,6 +87,13 @@ double SpurTipThickness(double tipDiameter, double z, double x, double alpha, do
 double LowerActivePoint(double centreDistance, double workingAngle, double mateBase, double mateTipAngle);
 // The same of the pinion (0) or the gear (1) of a spur pair.
 double SpurLowerActivePoint(const SpurValues& g, int gear);
+
+// The contact ratio the calculation gives the pair with the displacement coefficients given.
+using ContactRatioAt = std::function<double(double x1, double x2)>;
+// The way to advise the shifts `x1`, `x2` of a pair whose contact ratio `ratio` is short: the
+// ratio is computed with the shifts halved toward 0 and, failing that, half as far again from
+// 0; the first way that raises it is advised, none when neither does or both shifts are 0.
+ShiftAdvice AdviseShifts(double ratio, double x1, double x2, const ContactRatioAt& ratioAt);
 
 // The first fault of the pair whose geometry `g` holds (its ids in g.geo); the check's own
 // values (the helix given, the span of the common normal) are read when `check` is true.

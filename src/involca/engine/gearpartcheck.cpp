@@ -1,5 +1,6 @@
 #include "gearpartcheck.h"
 
+#include "gearmesh.h"
 #include "gearpartvalues.h"
 #include "gearservices.h"
 #include "resource.h"
@@ -9,12 +10,9 @@
 
 namespace {
 
+// A number as the session writes it (its decimal separator), to the digits it is held with.
 std::u16string Number(double value) {
-    return trm::FromUtf8(trm::InvariantNumber(value));
-}
-
-TrmStringW HeadNumber(double value) {
-    return TrmStringW(Number(value).c_str());
+    return FormatExactInWords(value).GetString();
 }
 
 // "z = 0, the table takes whole numbers 5..1000", in the session's language.
@@ -26,11 +24,13 @@ std::string FaultValues(const GearPartValueFault& fault) {
         text.Format(LoadResourceText(IDS_CHECK_FORM_CODE), number.c_str());
     else if (value.kind == GearPartValueKind::Form)
         text.Format(LoadResourceText(IDS_CHECK_FORM_HELIX), number.c_str());
+    else if (fault.PairFault())
+        text = GearMeshFaultText(fault.pair);
     else if (fault.head && !fault.heads.Any())
         text.Format(LoadResourceText(IDS_CHECK_CUTTER_NONE), number.c_str());
     else if (fault.head)
         text.Format(LoadResourceText(IDS_CHECK_CUTTER_UNSUITED), number.c_str(),
-                    CutterHeadsText(fault.heads, HeadNumber).GetString());
+                    CutterHeadsText(fault.heads, CutterHeadInWords).GetString());
     else if (value.kind == GearPartValueKind::Size)
         text.Format(LoadResourceText(IDS_CHECK_TAKES_SIZE), value.parameter, number.c_str(),
                     Number(value.bounds.high).c_str());

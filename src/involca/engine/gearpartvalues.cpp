@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "bevelgeargeom.h"
+#include "bevelgeomchains.h"
+#include "gearmesh.h"
 #include "gearservices.h"
 #include "resource.h"
 #include "tmtyp/calccatalog.h"
@@ -142,12 +144,12 @@ bool HoldsSide(const TmParamList& values, const BevelPartSide& side) {
                        [&](const auto& pair) { return SameShown(Number(values, pair.first), pair.second); });
 }
 
-// The fault of the bevel pair the values hold when its cutter head is what fails it, as the
-// geometry analysis judges it (CutterHeadFault). None for straight teeth.
-GearMeshFault HeadFault(const TmParamList& values, const BevelGeomValues* analysis) {
+// The fault of the bevel pair the values hold, as the geometry analysis judges it with the
+// part's head (BevelPairFault). None for straight teeth.
+GearMeshFault PairFault(const TmParamList& values, const BevelGeomValues* analysis) {
     if (Number(values, u"beta") == 0)
         return {};
-    return CutterHeadFault(BevelPartPair(values, analysis));
+    return BevelPairFault(BevelPartPair(values, analysis));
 }
 
 // Every value of the pair the cutter head check reads (BevelPartPair): a set giving any of them
@@ -278,7 +280,10 @@ BevelGeomValues BevelPartPair(const TmParamList& values, const BevelGeomValues* 
                 return pair;
         }
     } else {
+        // The part's teeth are circular ones (straight teeth take no head): cut with the
+        // standard contour of their kind, as a new analysis of them is.
         SetBevelGeomDefaults(pair);
+        pair[kGeoC] = BevelStandardClearance(true);
     }
     const bool gear = Number(values, u"z") > Number(values, u"z2");
     pair[kGeoGearType] = 3;
@@ -330,8 +335,11 @@ std::vector<GearPartValueFault> GearPartValuesOutOfRange(GearPartType type, cons
         // judge a head by: that value is named, not the head.
         if (!Is(value.parameter, u"dCutter") || !faults.empty())
             continue;
-        if (const GearMeshFault head = HeadFault(values, analysis); head.kind == GearMeshFaultKind::CutterHead)
-            faults.push_back({&value, number, joined, true, head.heads});
+        const GearMeshFault pair = PairFault(values, analysis);
+        if (pair.kind == GearMeshFaultKind::CutterHead)
+            faults.push_back({&value, number, joined, true, pair.heads});
+        else if (pair.kind != GearMeshFaultKind::None)
+            faults.push_back({&value, number, joined, true, {}, pair});
     }
     return faults;
 }
@@ -349,6 +357,10 @@ TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UIN
         text.Format(LoadResourceText(textId), LoadResourceText(fault.value->nameId).GetString(),
                     typed ? typed : number.GetString());
         return text;
+    }
+    if (fault.PairFault()) {
+        textId = 0;
+        return GearMeshFaultText(fault.pair);
     }
     if (fault.head) {
         textId = fault.heads.Any() ? IDS_CUTTER_UNSUITED : IDS_CUTTER_NONE;
@@ -375,6 +387,8 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault) {
         one.Format(LoadResourceText(IDS_STORED_FORM_WANTS_HELIX), FormName(fault.number));
         return one;
     }
+    if (fault.PairFault())
+        return GearMeshFaultText(fault.pair);
     if (fault.head && !fault.heads.Any()) {
         one.Format(LoadResourceText(IDS_STORED_CUTTER_NONE), number.GetString());
         return one;
@@ -478,6 +492,33 @@ void TellPartsOutOfStep(std::span<const trmWorkID> analyses, const ITmIfaceEB98C
     Tell(text);
 }
 
+// Names the faults not kept yet, in the words `textId`, and keeps them as a read part's are.
+static void KeepFaultsAndTell(std::vector<GearPartValueFault> faults, UINT textId) {
+    std::erase_if(faults, GearPartValueAsRead);
+    if (faults.empty())
+        return;
+    gReadOutOfRange.insert(gReadOutOfRange.end(), faults.begin(), faults.end());
+    Tell(KeptFaultsText(faults, textId));
+}
+
+// The geometry analysis a part is linked to leaving its document: the part is judged by the
+// links it keeps from then on; the values it holds that it no longer takes are named and kept,
+// so that neither the erase nor its check breaks the part without a word.
+static HRESULT TellAnalysisErased(const ITmIfaceEB98CA4F& part, const TmParamList& erased) {
+    TmParamItem link;
+    trmWorkID id;
+    if (!erased.Find(u"strLink", link) || !id.FromString(link.text.GetString()) || !BevelGeometryOf(id))
+        return S_FALSE;
+    trmWorkIDArray kept;
+    for (INT i = 0; i < part.links.GetSize(); ++i) {
+        if (part.links.GetAt(i) != id)
+            kept.Add(part.links.GetAt(i));
+    }
+    const std::optional<BevelGeomValues> analysis = LinkedBevelGeometry(kept);
+    KeepFaultsAndTell(GearPartValuesOutOfRange(part.parameters, analysis ? &*analysis : nullptr), IDS_PART_ANALYSIS_ERASED);
+    return S_FALSE;
+}
+
 HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* list) {
     if (Is(event, u"Read")) {
         const auto faults = GearPartFaults(part, part.parameters);
@@ -487,6 +528,8 @@ HRESULT GearPartBehaviour(ITmIfaceEB98CA4F& part, LPCWSTR event, TmParamList* li
         Tell(StoredOutOfRangeText(faults));
         return S_FALSE;
     }
+    if (list && Is(event, u"LinkErased"))
+        return TellAnalysisErased(part, *list);
     if (!list || !Is(event, u"SetParameters"))
         return S_FALSE;
     const auto faults = GearPartFaults(part, Proposed(part.parameters, *list));

@@ -106,6 +106,10 @@ struct GearPartValueFault {
     // A cutter head within its range that the pair beside it does not take: the heads it takes.
     bool head = false;
     CutterHeadRange heads;
+    // A pair no head cuts for a fault of its own (a height, a ring past the apex), judged where
+    // its head is: the fault as the geometry analysis names it.
+    GearMeshFault pair{};
+    bool PairFault() const { return pair.kind != GearMeshFaultKind::None; }
 };
 // Every value of the gear part whose parameters are `values` (a part's list, or a list to
 // check) that lies outside its table, joint limits included, in the table's order; empty for a

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "gearformulas.h"
+#include "gearmesh.h"
 #include "gearparams.h"
 #include "gearservices.h"
 #include "resource.h"
@@ -455,9 +456,22 @@ HRESULT CTmSpurGearCalc::RunCalculation(INT fromId) {
     }
     if (m_meshFault.kind == GearMeshFaultKind::None)
         m_meshFault = SpurMeshFaultAsChecked(m_values);
+    if (m_meshFault.kind == GearMeshFaultKind::ContactRatio)
+        m_meshFault.shifts = AdviseShifts(m_meshFault.value, m_values[49], m_values[50],
+                                          [this](double x1, double x2) { return ContactRatioWithShifts(x1, x2); });
     if (m_meshFault.kind != GearMeshFaultKind::None)
         return TRM_E_CANNOT_MESH;
     return CheckResults();
+}
+
+double CTmSpurGearCalc::ContactRatioWithShifts(double x1, double x2) {
+    const SpurValues design = m_values;
+    m_values[49] = x1;
+    m_values[50] = x2;
+    RunFromShifts();
+    const double ratio = SUCCEEDED(m_values.status) ? m_values[kSpTotalContactRatio] : std::nan("");
+    m_values = design;
+    return ratio;
 }
 
 // Everything after the shifts follows them, as after the person's own redistribution.

@@ -35,6 +35,8 @@ private:
     void AddReportValues(ITmReportDictionary& report) override;
     // Runs the chain again from the shifts as they stand; the mesh fault of the design then.
     GearMeshFault RunFromShifts();
+    // The total contact ratio of the design given the shifts, the design itself kept.
+    double ContactRatioWithShifts(double x1, double x2);
 
     SpurValues m_values;
     GearMeshFault m_meshFault;

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "gearformulas.h"
+#include "gearmesh.h"
 #include "gearparams.h"
 #include "resource.h"
 #include "spurgearcalc.h"
@@ -174,14 +175,30 @@ HRESULT CTmSpurGearTest::GetParam(TRMVariant& value, INT id) {
     }
 }
 
+// The check's steps over `g` from the id: geometry, strength, heights and control dimensions.
+static void RunSteps(SpurValues& g, INT fromId) {
+    g.Start(fromId);
+    RunChains<SpurValues>({std::span<const Step>(kGeometry), SpurStrengthSteps(), std::span<const Step>(kAddendum),
+                           SpurTestControlSteps()},
+                          g, fromId);
+}
+
 HRESULT CTmSpurGearTest::RunCalculation(INT fromId) {
     if (fromId == 0)
         MarkUndefined(m_values, kGearParamsResetOnRun);
-    m_values.Start(fromId);
-    RunChains<SpurValues>({std::span<const Step>(kGeometry), SpurStrengthSteps(), std::span<const Step>(kAddendum),
-                           SpurTestControlSteps()},
-                          m_values, fromId);
+    RunSteps(m_values, fromId);
     m_meshFault = FindSpurMeshFault(m_values, true);
+    if (m_meshFault.kind == GearMeshFaultKind::ContactRatio) {
+        const auto ratioAt = [this](double x1, double x2) {
+            G g = m_values;
+            g[kSpX1] = x1;
+            g[kSpX2] = x2;
+            MarkUndefined(g, kGearParamsResetOnRun);
+            RunSteps(g, 0);
+            return g[kSpTotalContactRatio];
+        };
+        m_meshFault.shifts = AdviseShifts(m_meshFault.value, m_values[kSpX1], m_values[kSpX2], ratioAt);
+    }
     if (m_meshFault.kind != GearMeshFaultKind::None)
         return TRM_E_CANNOT_MESH;
     return CheckResults();

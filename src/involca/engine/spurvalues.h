@@ -25,6 +25,8 @@ enum SpurInput : INT {
 };
 
 inline constexpr INT kSpMaterialStep = 13;
+// The total contact ratio both spur calculators compute: the face's and the overlap's.
+inline constexpr INT kSpTotalContactRatio = 81;
 
 // Where the strength steps find the geometry: the design computes it (module 41, helix angle
 // 52, ...), the check takes it from its inputs (232, 166, ...).

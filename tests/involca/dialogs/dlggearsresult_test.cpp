@@ -434,6 +434,48 @@ TEST_F(GearsResult, ADeletedSetAnotherSessionChangedIsKeptAndSaid) {
     EXPECT_EQ(EventsOf("msgbox").size(), before);
 }
 
+// Another session deletes "Shared" (or renames it "Other") while this one adds a value to it:
+// this session's set came back over the deletion without a word. It is stored, one set of the
+// name, and the person is told it brings back what the other session took away, in Russian
+// too; the renamed set stays. A later session deletes "Shared" again, without a word.
+TEST_F(GearsResult, ASetAnotherSessionDeletedOrRenamedComesBackSaid) {
+    const struct {
+        std::vector<ParamSet> theirs;
+        WORD language;
+        std::vector<std::string> names;
+        const char* said;
+    } cases[] = {
+        {{}, 0x0409, {"Shared"}, "The set \"Shared\" was deleted or renamed in another session while this one had it open: this session's set brings it back."},
+        {{MakeSet(u"Other", {kModule})}, 0x0419, {"Shared", "Other"}, "Набор «Shared» удалён или переименован в другом сеансе, пока он был открыт в этом: набор этого сеанса возвращает его."},
+    };
+    for (const auto& c : cases) {
+        Store({MakeSet(u"Shared", {kModule})}, u"Shared");
+        trm::SetUiLanguage(c.language);
+        const size_t before = EventsOf("msgbox").size();
+        PlayDialog(IDD_GEARS_RESULT, {
+            [this, &c](HWND) { Store(c.theirs, u""); },
+            "choose 1317 \"Shared\"",
+            "press 1318 35006",
+            "dialog 106\n choose 1321 0\n press 1320 36001\n click ok\nend",
+            "click ok",
+            "answer 46704 ok",
+        });
+        EXPECT_EQ(Run(), 0);
+        const auto boxes = EventsOf("msgbox");
+        ASSERT_EQ(boxes.size(), before + 1) << c.names.size();
+        EXPECT_NE(boxes.back().find(c.said), std::string::npos) << boxes.back();
+        const std::vector<ParamSet> sets = Stored();
+        ASSERT_EQ(Names(sets), c.names);
+        EXPECT_EQ(sets.front().ids.size(), 2u);
+        // The next session deletes the set brought back, without a word: nobody else changed it.
+        PlayDialog(IDD_GEARS_RESULT, {"choose 1317 \"Shared\"", "press 1318 35007", "click ok"});
+        EXPECT_EQ(Run(), 0);
+        trm::SetUiLanguage(0x0409);
+        EXPECT_EQ(EventsOf("msgbox").size(), before + 1);
+        EXPECT_EQ(Names(Stored()).size(), c.names.size() - 1);
+    }
+}
+
 // One set of a name, capitals aside, as the set editor judges names: another session stores
 // "shared" while this one adds "Shared"; this one stores last, so its set replaces the other's,
 // said as for a set of the very name, and a later session reads "Shared" alone. Its editor then

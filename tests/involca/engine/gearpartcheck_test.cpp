@@ -71,5 +71,33 @@ TEST_F(GearPartCheckTest, EachValueOutsideItsPartsTableIsNamedWithTheRangeItTake
                         }));
 }
 
+// A circular bevel part of form II whose shifts leave the pinion no dedendum: no head cuts it,
+// and the check passed it. It is named in the geometry analysis's words; a head the pair does
+// not take is named with the heads it takes, in a Russian session with commas, as the session
+// writes numbers.
+TEST_F(GearPartCheckTest, APairTheAnalysisRefusesIsNamedInItsWordsAndTheSessionsNumbers) {
+    const std::initializer_list<std::pair<LPCWSTR, double>> pair = {
+        {u"sigma", 90}, {u"beta", 35}, {u"m", 3}, {u"z", 20}, {u"z2", 40}, {u"b", 20}, {u"x2", 0}, {u"rForm", 2}, {u"rHeadAngle", 1}};
+    ITmIfaceEB98CA4F* part = Part(u"BevelGear", pair);
+    TmParamItem item;
+    for (const auto& [name, value] : {std::pair{u"x", 2.0}, std::pair{u"dCutter", 40.0}}) {
+        item.SetName(name);
+        item.SetDouble(value);
+        part->setParam(item);
+    }
+    const std::vector<std::string> english = Breaks();
+    ASSERT_EQ(english.size(), 1u);
+    EXPECT_NE(english[0].find("the dedendum of the teeth of the pinion at the outer end would be -2.36623 mm"), std::string::npos)
+        << english[0];
+    item.SetName(u"x");
+    item.SetDouble(0.5);
+    part->setParam(item);
+    trm::SetUiLanguage(0x0419);
+    const std::vector<std::string> russian = Breaks();
+    trm::SetUiLanguage(0x0409);
+    ASSERT_EQ(russian.size(), 1u);
+    EXPECT_NE(russian[0].find("не меньше 47,4 мм"), std::string::npos) << russian[0];
+}
+
 }  // namespace
 }  // namespace involca::test

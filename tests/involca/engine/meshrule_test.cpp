@@ -528,7 +528,8 @@ TEST_F(MeshRule, AShortContactIsAdvisedShiftsNearerZero) {
         Set(bevel, kGeoX1, 0.0), Set(bevel, kGeoX2, 0.0);
         EXPECT_EQ(bevel->Calculate(0), S_OK) << p.what << ": " << Refusal(bevel, bevel->Calculate(0));
     }
-    const GearMeshFault shortContact{GearMeshFaultKind::ContactRatio, 0, 0.9};
+    GearMeshFault shortContact{GearMeshFaultKind::ContactRatio, 0, 0.9};
+    shortContact.shifts = ShiftAdvice::NearerZero;
     EXPECT_NE(Utf8(GearMeshFaultText(shortContact, GearMeshDoor::DesignInputs)).find("nearer 0"), std::string::npos);
 }
 
@@ -590,26 +591,31 @@ TEST_F(MeshRule, AWideRingFailingAtItsInnerEndNamesTheWidth) {
 
 // An unshifted pair of stub teeth was advised shifts nearer 0: the advice names what the inputs
 // have, the addendum coefficient where it is under 1 and the shifts only where one is not 0,
-// straight and circular teeth alike, in Russian too; the standard addendum then passes.
+// straight and circular teeth alike, in Russian too; the standard addendum then passes. Shifts
+// are advised only the way that raises the ratio: 9/19 shifted -0.2/+0.2 has 0.9635, unshifted
+// 0.9518 and at -0.3/+0.3 more, so it is advised shifts further from 0.
 TEST_F(MeshRule, AShortContactIsAdvisedWhatTheInputsHave) {
     const struct {
         const char* what;
-        double z1, z2, m, b, x, ha, beta;
+        double z1, z2, m, b, x1, x2, ha, beta, head;
         const char *advice, *russian;
     } pairs[] = {
-        {"straight 14/15 unshifted, h*a 0.6", 14, 15, 3, 7, 0, 0.6, 0, "Take a larger addendum coefficient or more teeth.",
+        {"straight 14/15 unshifted, h*a 0.6", 14, 15, 3, 7, 0, 0, 0.6, 0, 0, "Take a larger addendum coefficient or more teeth.",
          "Возьмите больший коэффициент высоты головки или больше зубьев."},
-        {"circular 9/19 unshifted, h*a 0.6", 9, 19, 2, 3, 0, 0.6, 45, "Take a larger addendum coefficient or more teeth.",
+        {"circular 9/19 unshifted, h*a 0.6", 9, 19, 2, 3, 0, 0, 0.6, 45, 100, "Take a larger addendum coefficient or more teeth.",
          "Возьмите больший коэффициент высоты головки или больше зубьев."},
-        {"straight 14/15 shifted -0.5, h*a 0.8", 14, 15, 3, 7, -0.5, 0.8, 0,
+        {"straight 14/15 shifted -0.5, h*a 0.8", 14, 15, 3, 7, -0.5, -0.5, 0.8, 0,  0,
          "Take displacement coefficients nearer 0, a larger addendum coefficient or more teeth.",
          "Возьмите коэффициенты смещения ближе к 0, больший коэффициент высоты головки или больше зубьев."},
+        {"circular 9/19 shifted -0.2/+0.2, h*a 0.6", 9, 19, 2, 3, -0.2, 0.2, 0.6, 45, 200,
+         "Take displacement coefficients further from 0, a larger addendum coefficient or more teeth.",
+         "Возьмите коэффициенты смещения дальше от 0, больший коэффициент высоты головки или больше зубьев."},
     };
     for (const auto& p : pairs) {
         ITmGearCalculator* bevel = Bevel(p.z1, p.z2, p.m, p.b, 0, p.beta > 0 ? 3 : 0);
-        Set(bevel, kGeoX1, p.x), Set(bevel, kGeoX2, p.x), Set(bevel, kGeoHa, p.ha);
+        Set(bevel, kGeoX1, p.x1), Set(bevel, kGeoX2, p.x2), Set(bevel, kGeoHa, p.ha);
         if (p.beta > 0)
-            Set(bevel, kGeoBetaN, p.beta * kDeg), Set(bevel, kGeoD0, 100.0);
+            Set(bevel, kGeoBetaN, p.beta * kDeg), Set(bevel, kGeoD0, p.head);
         const HRESULT status = bevel->Calculate(0);
         ASSERT_EQ(status, TRM_E_CANNOT_MESH) << p.what;
         const std::string english = Refusal(bevel, status);
@@ -624,8 +630,7 @@ TEST_F(MeshRule, AShortContactIsAdvisedWhatTheInputsHave) {
     }
     // Spur teeth have the standard addendum: unshifted, more teeth is what a pair can change;
     // at the design's inputs, the ratio or the torque.
-    GearMeshFault unshifted{GearMeshFaultKind::ContactRatio, 0, 0.9};
-    unshifted.shifted = false;
+    const GearMeshFault unshifted{GearMeshFaultKind::ContactRatio, 0, 0.9};
     EXPECT_NE(Utf8(GearMeshFaultText(unshifted)).find("under 1, so one pair of teeth leaves contact before the next pair enters it. Take more teeth."),
               std::string::npos);
     EXPECT_NE(Utf8(GearMeshFaultText(unshifted, GearMeshDoor::DesignInputs)).find("Change the ratio or the torque."),
