@@ -1,7 +1,9 @@
-// Bend fitting and end chains of version-3 pipe paths: two bends joining two pipe ends, the
-// riser of a vertical end, the elbow and riser of a raised end, and the full path rebuilt from
-// the plan path with these chains.
+// Bend fitting and end chains of version-3 pipe paths: the pipe command's join of a straight to a
+// port with one bend, which the refit of a joined end plans with too, two bends joining two pipe
+// ends, the riser of a vertical end, the elbow and riser of a raised end, and the full path
+// rebuilt from the plan path with these chains.
 #include <cmath>
+#include <utility>
 
 #include "pipetools.h"
 
