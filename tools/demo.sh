@@ -370,7 +370,9 @@ describe_output() {
         pipeshape3d.trmdoc) what="a 3D pipe of three points whose bending data was exported from the create dialog" ;;
         pipejoined.trmdoc) what="two 2D pipes, one joined to an angle, opened again: drawn as their paths after each move, drag and radius undone" ;;
         pipejoinedmove.trmdoc) what="the 2D pipes' document as it was: the joined pipe's move alone was refused, its end kept to the angle's port" ;;
-        pipejoinedloop.trmdoc) what="the 2D pipes' document as it was: the angle's move that would wind the joined pipe's bend into a loop was refused" ;;
+        pipejoinedrefit.trmdoc) what="the 2D pipes' document after the angle's two moves, each followed as the pipe command draws, undone" ;;
+        pipejoinedrefitshort.trmdoc) what="the 2D pipes' document as it was: the angle's move that would leave a straight shorter than the least was refused" ;;
+        pipejoinedloop.trmdoc) what="the 2D pipes' document as it was: the angle's move that would leave no room for the joined pipe's last bend was refused" ;;
         pipefittedmove.trmdoc) what="the 2D pipes' document as it was: the move of the nipple alone was refused, it keeps to the pipe's end" ;;
         pipekits.trmdoc) what="an internal-cone pipe joined to an angle through its kit of nipple, ring and sleeve nut" ;;
         pipekitsmove.trmdoc) what="the internal-cone pipe's document as it was: the moves of the ring and of the pipe alone were refused" ;;
@@ -1629,7 +1631,13 @@ db.commit()' "$dir/templatedb/platform.db"
         "the joined pipe moved alone with the host's move: refused in words, its joined end keeps to the angle's port"
     cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedloop.trmdoc"
     demo_refused dwg pipejoinedloop.trmdoc pipejoinedloop.trms \
-        "the angle moved toward its joined pipe, where the pipe's last bend would wind into a loop: refused in words naming the angle and the pipe, nothing moves"
+        "the angle moved so near its joined pipe that the pipe command could not join it there: refused in words naming the angle and the pipe, nothing moves"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedrefit.trmdoc"
+    demo_step dwg pipejoinedrefit.trmdoc pipejoinedrefit.trms \
+        "the angle moved along X, then along Y: the joined pipe's last bend is planned by the pipe command's join, the pipe as the command draws it to the angle there; both moves undone"
+    cp "$dir/pipejoined.trmdoc" "$dir/pipejoinedrefitshort.trmdoc"
+    demo_refused dwg pipejoinedrefitshort.trmdoc pipejoinedrefitshort.trms \
+        "the angle moved where the straight between the joined pipe's bends would be shorter than the least straight: refused in words, as the pipe command refuses to draw it, nothing moves"
     cp "$dir/pipejoined.trmdoc" "$dir/pipefittedmove.trmdoc"
     demo_refused dwg pipefittedmove.trmdoc pipefittedmove.trms \
         "the nipple on the joined pipe's end moved alone with the host's move: refused in words, it keeps to the pipe's end"

@@ -93,7 +93,7 @@ TEST_F(ExampleSession, APipeIsDrawnEditedAndDraggedThroughItsScriptOnTheDwgHost)
     }
     // A grip of the joined pipe dragged and the angle moved, each undone, the document opened
     // again and by the other kind of host: the pipe is drawn as its path each time.
-    PlayNextSteps("command grip 2 1 0,20,0\ncommand undo\ncommand move 1 0,40,0\ncommand undo\n", trm::kDwgHost,
+    PlayNextSteps("command grip 2 1 0,20,0\ncommand undo\ncommand move 1 -40,0,0\ncommand undo\n", trm::kDwgHost,
                   "pipe2d.trmdoc");
 }
 

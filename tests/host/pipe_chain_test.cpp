@@ -117,8 +117,8 @@ TEST_F(ExampleSession, AJoinedAnglesMoveRefitsTheEndChainWithEveryBendWhole) {
         << m_err.str();
     EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
     ASSERT_EQ(lengths.size(), 2u);
-    EXPECT_NEAR(lengths[0], 995.123, 0.001);
-    EXPECT_NEAR(lengths[1], 949.318, 0.001);
+    EXPECT_NEAR(lengths[0], 1002.646, 0.001);
+    EXPECT_NEAR(lengths[1], 945.587, 0.001);
     PlayNextSteps("command move 1 0,-60,0\ncommand undo\ncommand move 3 -40,0,0\n", trm::kDwgHost, "pipechains.trmdoc");
 }
 

@@ -102,9 +102,9 @@ TEST_F(ExampleSession, APipeFollowsThePartItIsJoinedToAndAKitIsChosen) {
     EXPECT_TRUE(Called("link ResetPipePathEnd 1"));
     EXPECT_TRUE(Called("insert ChooseICEquipmentKit 1"));
     // The angle's port was at the origin, the pipe's end a nipple's length before it; the port
-    // moved 40 along Y.
-    EXPECT_NEAR(joinedEnd.x, 11.5565, 1e-3);
-    EXPECT_NEAR(joinedEnd.y, 40, 1e-9);
+    // moved 40 along -X.
+    EXPECT_NEAR(joinedEnd.x, 11.5565 - 40, 1e-3);
+    EXPECT_NEAR(joinedEnd.y, 0, 1e-9);
     EXPECT_NEAR(internalLength, 300, 1e-6);
     // The angle moved back and the move undone, the document opened again and by the other kind
     // of host: the joined pipe is drawn as its path each time.
@@ -846,8 +846,8 @@ TEST_F(ExampleSession, A2dPipeIsDrawnAsItsPathAfterAReopenAndAfterEachUndo) {
         bool asDrawn;
     } cases[] = {
         {"", true},
-        {"command move 1 0,40,0\n", false},
-        {"command move 1 0,40,0\ncommand undo\n", true},
+        {"command move 1 -40,0,0\n", false},
+        {"command move 1 -40,0,0\ncommand undo\n", true},
         {"command grip 5 1 0,5,0\ncommand undo\n", true},
         {radius, false},
         {radius + "command undo\n", true},
@@ -892,7 +892,7 @@ TEST_F(ExampleSession, AJoinedPipeFollowsItsPartAfterAReopenOnBothHosts) {
             length = Number(*pipes[0], u"rPipeLen");
             end = PointOf(*pipes[0], u"pntEnd");
         };
-        const std::string move = "command move 1 0,40,0\n";
+        const std::string move = "command move 1 -40,0,0\n";
         NewProcess();
         ASSERT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + c.drawn + "\"\n" + move, c.host,
                            c.document + "-live.trmdoc", joined),
@@ -1020,7 +1020,7 @@ TEST_F(ExampleSession, AJoinedPipeMovedAloneIsRefusedInWordsAndKeepsItsPlace) {
         EXPECT_NEAR(length, drawn, 1e-9);
         EXPECT_TRUE(origin.isEqualTo(placed)) << origin.x << "," << origin.y << "," << origin.z;
         NewProcess();
-        ASSERT_EQ(PlayText("command move 1 0,40,0\n", c.host, document, pipe, c.language),
+        ASSERT_EQ(PlayText("command move 1 -40,0,0\n", c.host, document, pipe, c.language),
                   trm::host::kExitOk)
             << m_err.str();
         EXPECT_GT(std::fabs(length - drawn), 1);
@@ -1082,16 +1082,16 @@ TEST_F(ExampleSession, APartWhosePipeTheOtherHostDrewKeepsItsPlaceThereInWords) 
         EXPECT_NEAR(length, drawn, 1e-9);
         EXPECT_TRUE(port.isEqualTo(placed)) << port.x << "," << port.y << "," << port.z;
         NewProcess();
-        ASSERT_EQ(PlayText("command move 1 0,40,0\n", c.drawnOn, document, look), trm::host::kExitOk) << m_err.str();
+        ASSERT_EQ(PlayText("command move 1 -40,0,0\n", c.drawnOn, document, look), trm::host::kExitOk) << m_err.str();
         EXPECT_GT(std::fabs(length - drawn), 1);
         PlayNextSteps("command undo\n", c.drawnOn, document);
     }
 }
 
-// The angle of pipejoined.trms moved 150 toward its joined pipe (pipejoinedloop.trms): the refit
-// of the pipe's last two bends kept its outer straights and wound the last bend past a half turn,
-// a loop (rPipeLen 527.22 -> 653.638) that the pipe command's join never draws from that straight.
-// The refit is judged by the join's own rule: the move is refused in words naming the angle and
+// The angle of pipejoined.trms moved so near its joined pipe that no bend fits between its port
+// and the straight before the pipe's last bend (pipejoinedloop.trms; a refit that kept the outer
+// straights once wound that bend past a half turn, a loop the pipe command never draws). The
+// refit plans the bend by the command's join: the move is refused in words naming the angle and
 // the pipe, in either language, and nothing moves; a move the join follows still takes the pipe
 // along, and is undone, reopened and opened by the other host kind.
 TEST_F(ExampleSession, AMoveThatWouldWindAJoinedPipesBendIntoALoopIsRefusedInWords) {
@@ -1132,9 +1132,122 @@ TEST_F(ExampleSession, AMoveThatWouldWindAJoinedPipesBendIntoALoopIsRefusedInWor
         NewProcess();
         ASSERT_EQ(PlayText("command move 1 -20,0,0\n", trm::kDwgHost, document, look, c.language), trm::host::kExitOk)
             << m_err.str();
-        EXPECT_NEAR(length, 530.404, 1e-3);
+        EXPECT_NEAR(length, 507.22, 1e-3);
         PlayNextSteps("command undo\n", trm::kDwgHost, document);
     }
+}
+
+// The angle of pipejoined.trms moved, beside the pipe command drawn afresh with the same picks to
+// the angle placed where the move takes it: the joined pipe keeps its first straight and bend and
+// its last bend is planned by the command's own join, so the two agree, the same length and
+// drawing where the command joins and a refusal in words where it refuses. The refit once kept
+// the outer straights and slanted the middle one back (-20 along X: 530.404, the command 507.22),
+// refused moves the command draws (-20,20) and took ones that leave a straight between the bends
+// shorter than the least (0,40: 30). A taken move is undone, and moved again after a reopen.
+TEST_F(ExampleSession, AJoinedPipesRefitIsThePipeTheCommandDrawsToTheMovedAngle) {
+    const struct {
+        const char* move;
+        const char* refusal;  // the command's words, or null where it joins
+    } cases[] = {
+        {"-20,0,0", nullptr},
+        {"-40,0,0", nullptr},
+        {"-150,0,0", nullptr},
+        {"40,0,0", nullptr},
+        {"-20,20,0", nullptr},
+        {"-40,20,0", nullptr},
+        {"0,35,0", nullptr},
+        {"0,-40,0", nullptr},
+        {"0,40,0", "The length of linear segment is less than limit."},
+        {"0,60,0", "The length of linear segment is less than limit."},
+        {"-200,0,0", "The length of linear segment is less than limit."},
+        {"0,80,0", "Impossible connection."},
+        {"-250,0,0", "Impossible connection."},
+    };
+    double length = -1;
+    Strings drawing;
+    const auto look = [&](ITmDocument& document) {
+        const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+        length = pipes.empty() ? -1 : Number(*pipes[0], u"rPipeLen");
+        drawing = pipes.empty() ? Strings{} : DrawingOf(*pipes[0]);
+    };
+    ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "joined.trmdoc", look), trm::host::kExitOk) << m_err.str();
+    const double drawn = length;
+    const Strings asDrawn = drawing;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        const std::string move = std::string("command move 1 ") + c.move + "\n";
+        const std::string document = "refit" + std::to_string(&c - cases) + ".trmdoc";
+        NewProcess();
+        const int fresh = PlayText(std::string("command insertPart 19075000000001.0 ") + c.move +
+                                       "\ncommand pipe\npick -400,150,0\npick -300,150,0\ntype \"100\"\n"
+                                       "type \"-90\"\nkeyword C\npick object 1 " + c.move +
+                                       "\nkeyword 3\nanswer 57714 yes\n",
+                                   trm::kDwgHost, "fresh" + document, look);
+        ASSERT_EQ(fresh == trm::host::kExitOk, c.refusal == nullptr) << m_err.str();
+        if (c.refusal) {
+            EXPECT_NE(m_err.str().find(c.refusal), std::string::npos) << m_err.str();
+        }
+        const double commandLength = length;
+        const Strings commandDrawing = drawing;
+        std::filesystem::copy_file(TempDir() + "/joined.trmdoc", TempDir() + "/" + document);
+        NewProcess();
+        const int moved = PlayText(move + (c.refusal ? "answer * ok\n" : ""), trm::kDwgHost, document, look);
+        EXPECT_EQ(m_err.str().find("invariant"), std::string::npos) << m_err.str();
+        if (c.refusal) {
+            EXPECT_EQ(moved, trm::host::kExitFailed);
+            EXPECT_EQ(SaidCount("its path cannot be refitted to where the move would take the port"), 1u);
+            EXPECT_NEAR(length, drawn, 1e-9);
+            EXPECT_EQ(drawing, asDrawn);
+            continue;
+        }
+        ASSERT_EQ(moved, trm::host::kExitOk) << m_err.str();
+        EXPECT_NEAR(length, commandLength, 1e-6);
+        EXPECT_EQ(drawing, commandDrawing);
+        std::filesystem::copy_file(TempDir() + "/joined.trmdoc", TempDir() + "/" + document,
+                                   std::filesystem::copy_options::overwrite_existing);
+        NewProcess();
+        ASSERT_EQ(PlayText(move + "command undo\n", trm::kDwgHost, document, look), trm::host::kExitOk) << m_err.str();
+        EXPECT_NEAR(length, drawn, 1e-9);
+        EXPECT_EQ(drawing, asDrawn);
+        NewProcess();
+        ASSERT_EQ(PlayText(move, trm::kDwgHost, document, look), trm::host::kExitOk) << m_err.str();
+        EXPECT_NEAR(length, commandLength, 1e-6);
+        EXPECT_EQ(drawing, commandDrawing);
+        NewProcess();
+        PlayNextSteps("", trm::kDwgHost, document);
+    }
+}
+
+// The examples of the joined pipe's refit: moves followed as the pipe command draws, one undone,
+// and a move that would leave a straight shorter than the least refused in words, the document
+// left as it was; the angle moved back after a reopen gives the pipe as it was drawn.
+TEST_F(ExampleSession, AJoinedPipeFollowsItsAngleAsThePipeCommandDrawsOrIsRefused) {
+    std::vector<double> lengths;
+    const auto look = [&](ITmDocument& document) {
+        lengths.clear();
+        for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone"))
+            lengths.push_back(Number(*pipe, u"rPipeLen"));
+    };
+    ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "refit.trmdoc", look), trm::host::kExitOk) << m_err.str();
+    const std::vector<double> drawn = lengths;
+    std::filesystem::copy_file(TempDir() + "/refit.trmdoc", TempDir() + "/short.trmdoc");
+    NewProcess();
+    ASSERT_EQ(Play("pipejoinedrefit.trms", trm::kDwgHost, "refit.trmdoc", look), trm::host::kExitOk) << m_err.str();
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], 487.22, 1e-3);
+    NewProcess();
+    ASSERT_EQ(PlayText("command move 1 20,-20,0\n", trm::kDwgHost, "refit.trmdoc", look), trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], drawn[0], 1e-6);
+    NewProcess();
+    PlayNextSteps("command move 1 0,20,0\ncommand undo\n", trm::kDwgHost, "refit.trmdoc");
+    NewProcess();
+    EXPECT_EQ(Play("pipejoinedrefitshort.trms", trm::kDwgHost, "short.trmdoc", look), trm::host::kExitFailed);
+    EXPECT_EQ(SaidCount("2ExtCone 1 keeps its place: pipe 2 is joined to it"), 1u);
+    EXPECT_EQ(lengths, drawn);
+    NewProcess();
+    PlayNextSteps("command move 1 0,35,0\ncommand undo\n", trm::kDwgHost, "short.trmdoc");
 }
 
 // A pipe on a DWG-type host lies in the drawing's plane, its path kept as a plan there: a move
@@ -1585,7 +1698,7 @@ TEST_F(ExampleSession, AMovedOrCopied2dPipeIsDrawnPickedAndCutWhereItsPathLies) 
         {"command move 5 0,-300,0\n", trm::kInventorHost, 1, "command move 5 0,100,0\ncommand undo\n"},
         {"command move 5 0,-300,0\ncommand inshnode\npick object 5 -320,-450,0\ndialog 100\n  click ok\nend\n"
          "menu \"2ExtCone\"\nesc\nanswer 57714 no\n",
-         trm::kDwgHost, 2, "command move 1 0,40,0\ncommand undo\n"},
+         trm::kDwgHost, 2, "command move 1 -40,0,0\ncommand undo\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -1706,11 +1819,11 @@ TEST_F(ExampleSession, ANippleAndItsNutKeepToTheirPipesEnd) {
         EXPECT_TRUE(place.nipple.isEqualTo(drawn.nipple) && place.nut.isEqualTo(drawn.nut));
         NewProcess();
         // The angle moved on the host kind that drew the pipe, which refits its path.
-        ASSERT_EQ(PlayText("command move 1 0,40,0\ncommand copy 3 0,-50,0\n", trm::kDwgHost, document, fitted,
+        ASSERT_EQ(PlayText("command move 1 -40,0,0\ncommand copy 3 0,-50,0\n", trm::kDwgHost, document, fitted,
                            c.language),
                   trm::host::kExitOk)
             << m_err.str();
-        EXPECT_TRUE(place.pipeEnd.isEqualTo(drawn.pipeEnd + TmGeVector3d(0, 40, 0)));
+        EXPECT_TRUE(place.pipeEnd.isEqualTo(drawn.pipeEnd + TmGeVector3d(-40, 0, 0)));
         EXPECT_TRUE(place.nipple.isEqualTo(place.pipeEnd)) << place.nipple.x << "," << place.nipple.y;
         EXPECT_TRUE(place.nut.isEqualTo(place.pipeEnd)) << place.nut.x << "," << place.nut.y;
         EXPECT_EQ(place.nipples, 2u);
@@ -1762,17 +1875,17 @@ TEST_F(ExampleSession, AnErasedNippleLeavesItsPipeJoinedToThePortItSatOn) {
         const Place drawn = place;
         // The erase undone: the nipple is back, and the pipe's end and the kit follow the angle.
         NewProcess();
-        ASSERT_EQ(PlayText("command erase 3\ncommand undo\ncommand move 1 0,40,0\ncommand undo\n", trm::kDwgHost,
+        ASSERT_EQ(PlayText("command erase 3\ncommand undo\ncommand move 1 -40,0,0\ncommand undo\n", trm::kDwgHost,
                            document, look, c.language),
                   trm::host::kExitOk)
             << m_err.str();
         EXPECT_EQ(place.nipples, 1u);
         NewProcess();
-        ASSERT_EQ(PlayText("command erase 3\ncommand move 1 0,40,0\n", trm::kDwgHost, document, look, c.language),
+        ASSERT_EQ(PlayText("command erase 3\ncommand move 1 -40,0,0\n", trm::kDwgHost, document, look, c.language),
                   trm::host::kExitOk)
             << m_err.str();
         EXPECT_EQ(place.nipples, 0u);
-        EXPECT_TRUE(place.pipeEnd.isEqualTo(drawn.pipeEnd + TmGeVector3d(0, 40, 0)))
+        EXPECT_TRUE(place.pipeEnd.isEqualTo(drawn.pipeEnd + TmGeVector3d(-40, 0, 0)))
             << place.pipeEnd.x << "," << place.pipeEnd.y;
         EXPECT_TRUE(place.nut.isEqualTo(place.pipeEnd)) << place.nut.x << "," << place.nut.y;
         // Reopened (the nut is object 3 now), the nut and the pipe keep to the port.
@@ -1862,7 +1975,7 @@ TEST_F(ExampleSession, KitPartsSavedUnderThePipesNameGetTheirOwnKindBackAtOpen) 
                                    std::filesystem::copy_options::overwrite_existing);
         const std::string played = c.language == trm::host::Language::English
                                        ? "play \"" + std::string(TRM_EXAMPLES_DIR) + "/pipekitsold.trms\"\n"
-                                       : "answer * ok\nanswer * ok\nanswer * ok\ncommand move 1 0,40,0\n";
+                                       : "answer * ok\nanswer * ok\nanswer * ok\ncommand move 1 -40,0,0\n";
         ASSERT_EQ(PlayText(played, trm::kDwgHost, "old.trmdoc", look, c.language), trm::host::kExitOk) << m_err.str();
         const Strings said = trm::EventsOf("context");
         EXPECT_EQ(std::count_if(said.begin(), said.end(),
@@ -1939,7 +2052,7 @@ TEST_F(ExampleSession, PipeRefusalsWriteTheirNumbersAsTheSessionsLanguageDoes) {
                   1)
             << m_err.str();
     }
-    PlayNextSteps("command move 1 0,40,0\ncommand undo\n", trm::kDwgHost, "numbers.trmdoc");
+    PlayNextSteps("command move 1 -40,0,0\ncommand undo\n", trm::kDwgHost, "numbers.trmdoc");
 }
 
 // A pipe's grips are the ends of its bends and the middles of its inner straights, never its
@@ -1989,7 +2102,7 @@ TEST_F(ExampleSession, APipesGripsSlideAlongItsStraightsWhetherItIsJoinedOrNot) 
     ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "gripsundo.trmdoc"), trm::host::kExitOk) << m_err.str();
     numbered = "2";
     NewProcess();
-    ASSERT_EQ(PlayText("command erase 1\ncommand undo\ncommand move 1 0,40,0\n", trm::kDwgHost, "gripsundo.trmdoc",
+    ASSERT_EQ(PlayText("command erase 1\ncommand undo\ncommand move 1 -40,0,0\n", trm::kDwgHost, "gripsundo.trmdoc",
                        lengthOf, trm::host::Language::Russian),
               trm::host::kExitOk)
         << m_err.str();

@@ -100,9 +100,3 @@ private:
 // The module's DWG-type pipe command and its current 2D dialog (null when none is open).
 extern trmCmd4Acad_Pipe gAcadPipeCommand;
 extern CPipe2DModifyDialog* gPipe2DDialog;
-
-// A path entry where an arc from `start` to `end` begins: the arc's centre, radius and bulge
-// (tan of a quarter of its sweep, negative when it turns clockwise about `normal`).
-TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start, const TmGePoint3d& end,
-                       const TmGeVector3d& normal);
-

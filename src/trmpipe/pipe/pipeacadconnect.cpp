@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr INT kKitAtSecondNode = 14;
 
 TmGePoint3d PointOf(const TmPathPointM2& entry) {
@@ -61,22 +60,6 @@ void TangentPoints(const TmGeCircArc3d& arc, const TmGePoint3d& from, TmGePoint3
 }
 
 }  // namespace
-
-TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start, const TmGePoint3d& end,
-                       const TmGeVector3d& n) {
-    TmPathPointM2 entry = EntryAt(start);
-    const TmGePoint3d centre = arc.center();
-    double s = std::fabs(arc.endAng() - arc.startAng());
-    if (s > kPi)
-        s = 2 * kPi - s;
-    double bulge = std::tan(s / 4);
-    if ((end - start).angleTo(centre - start, n) > kPi)
-        bulge = -bulge;
-    entry.bulge = bulge;
-    entry.radius = arc.radius();
-    entry.cx = centre.x, entry.cy = centre.y, entry.cz = centre.z;
-    return entry;
-}
 
 // What the connection builds between the current end and the port.
 struct ConnectionPlan {
@@ -187,9 +170,11 @@ INT AcadConnection::PlanWay3(ConnectionPlan& plan) {
     ends.endPoint = plan.end;
     ends.endDir = plan.endDir;
     ends.startRadius = m_tools.m_MinBendRadius;
-    switch (LineArcLineJoin(ends, m_tools.m_MinStraight, plan.arc1)) {
+    LineArcLine join;
+    switch (PlanLineArcLine(ends, m_tools.m_MinStraight, join)) {
     case JoinFault::kNone:
         plan.kind = 2;
+        plan.arc1 = join.arc;
         return 0;
     case JoinFault::kBendTooTight: {
         const double rmin = m_tools.m_MinBendExcess;
@@ -197,6 +182,8 @@ INT AcadConnection::PlanWay3(ConnectionPlan& plan) {
     }
     case JoinFault::kImpossible:
         return Refuse(IDS_IMPOSSIBLE_CONNECTION);
+    case JoinFault::kTooShort:
+        return Refuse(IDS_LINEAR_SEGMENT_TOO_SHORT);
     default:
         return E_FAIL;
     }
@@ -228,12 +215,6 @@ INT AcadConnection::CheckLengths(const ConnectionPlan& plan) {
     const double lmin = m_tools.m_MinStraight;
     if (plan.kind == 1 && plan.start.distanceTo(plan.end) < lmin)
         return Refuse(IDS_LINEAR_SEGMENT_TOO_SHORT);
-    if (plan.kind == 2) {
-        TmGePoint3d t1, t2;
-        TangentPoints(plan.arc1, plan.start, t1, t2);
-        if (plan.start.distanceTo(t1) < lmin || t2.distanceTo(plan.end) < lmin)
-            return Refuse(IDS_LINEAR_SEGMENT_TOO_SHORT);
-    }
     if (plan.kind == 3 && plan.corner1.distanceTo(plan.corner2) < lmin)
         return Refuse(IDS_LINEAR_SEGMENT_TOO_SHORT);
     return 0;

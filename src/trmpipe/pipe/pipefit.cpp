@@ -1,7 +1,9 @@
-// Bend fitting and end chains of version-3 pipe paths: two bends joining two pipe ends, the
-// riser of a vertical end, the elbow and riser of a raised end, and the full path rebuilt from
-// the plan path with these chains.
+// Bend fitting and end chains of version-3 pipe paths: the pipe command's join of a straight to a
+// port with one bend, which the refit of a joined end plans with too, two bends joining two pipe
+// ends, the riser of a vertical end, the elbow and riser of a raised end, and the full path
+// rebuilt from the plan path with these chains.
 #include <cmath>
+#include <utility>
 
 #include "pipetools.h"
 
@@ -109,6 +111,8 @@ void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal)
     }
 }
 
+namespace {
+
 JoinFault LineArcLineJoin(const PipeEndPair& ends, double minStraight, TmGeCircArc3d& arc) {
     const TmGePoint3d& start = ends.startPoint;
     const TmGePoint3d& end = ends.endPoint;
@@ -138,21 +142,37 @@ JoinFault LineArcLineJoin(const PipeEndPair& ends, double minStraight, TmGeCircA
     return JoinFault::kNone;
 }
 
-bool IsLineArcLineJoin(const TmGePoint3d& straightStart, const TmGePoint3d& bendStart, const TmGePoint3d& bendEnd,
-                       const TmGePoint3d& end, const TmGeVector3d& endDir, double radius, double minStraight) {
-    PipeEndPair ends;
-    ends.startPoint = straightStart;
-    ends.startDir = (bendStart - straightStart).normal(gPipeFineTol);
-    ends.endPoint = end;
-    ends.endDir = endDir;
-    ends.startRadius = radius;
-    TmGeCircArc3d arc;
-    if (LineArcLineJoin(ends, minStraight, arc) != JoinFault::kNone)
-        return false;
-    constexpr double kSamePoint = 1e-3;
-    const TmGePoint3d a = arc.startPoint(), b = arc.endPoint();
-    return (PointsEqualTol(a, bendStart, kSamePoint) && PointsEqualTol(b, bendEnd, kSamePoint)) ||
-           (PointsEqualTol(b, bendStart, kSamePoint) && PointsEqualTol(a, bendEnd, kSamePoint));
+}  // namespace
+
+JoinFault PlanLineArcLine(const PipeEndPair& ends, double minStraight, LineArcLine& join) {
+    const JoinFault fault = LineArcLineJoin(ends, minStraight, join.arc);
+    if (fault != JoinFault::kNone)
+        return fault;
+    join.bendStart = join.arc.startPoint();
+    join.bendEnd = join.arc.endPoint();
+    if (ends.startPoint.distanceTo(join.bendEnd) < ends.startPoint.distanceTo(join.bendStart))
+        std::swap(join.bendStart, join.bendEnd);
+    // A straight measured again after a refit that kept it is not refused for the last bit.
+    const double least = minStraight - 1e-4;
+    if (ends.startPoint.distanceTo(join.bendStart) < least || join.bendEnd.distanceTo(ends.endPoint) < least)
+        return JoinFault::kTooShort;
+    return JoinFault::kNone;
+}
+
+TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start, const TmGePoint3d& end,
+                             const TmGeVector3d& n) {
+    TmPathPointM2 entry = Entry(start);
+    const TmGePoint3d centre = arc.center();
+    double s = std::fabs(arc.endAng() - arc.startAng());
+    if (s > kPi)
+        s = 2 * kPi - s;
+    double bulge = std::tan(s / 4);
+    if ((end - start).angleTo(centre - start, n) > kPi)
+        bulge = -bulge;
+    entry.bulge = bulge;
+    entry.radius = arc.radius();
+    entry.cx = centre.x, entry.cy = centre.y, entry.cz = centre.z;
+    return entry;
 }
 
 bool CManipulationTools::FitTwoBends(PipeEndPair& block, TrmArray<TmPathPointM2>& out) const {

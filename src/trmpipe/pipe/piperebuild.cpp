@@ -1,8 +1,8 @@
 // The rebuild of a pipe's path when one of its ends moves: the nearest bends are re-fitted so
-// that the path stays a chain of straights and bends within the pipe's limits. Every refusal
+// that the path stays a chain of straights and bends within the pipe's limits; on a version-3
+// path the bend at the moved end is planned by the pipe command's own join. Every refusal
 // returns before the record is written, so the record is left as it was.
-#include <cmath>
-#include <vector>
+#include <algorithm>
 
 #include "pipetools.h"
 #include "resource.h"
@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kStraightRadius = 0.001;
 
 TmGePoint3d PointOf(const TmPathPointM2& entry) {
@@ -243,16 +242,38 @@ GroupEnds EndsOfGroup(const CManipulationTools& t, INT kind, const TmGePoint3d& 
     return g;
 }
 
-// The bend at the moved end, as the refit fitted it (`fitted`: the group's points in path order,
-// from its start to its end), is the one the pipe command's join builds from the straight before
-// it to the end's new place: a fit that winds the bend past a half turn (a loop) or meets the
-// port's axis behind the port is not taken, as the command would not draw it.
-bool JoinsAsCommandWould(const CManipulationTools& t, INT kind, const GroupEnds& g,
-                         const std::vector<TmGePoint3d>& fitted, double radius) {
-    const std::size_t n = fitted.size();
-    if (kind == 1)
-        return IsLineArcLineJoin(fitted[3], fitted[2], fitted[1], g.a, g.da, radius, t.m_MinStraight);
-    return IsLineArcLineJoin(fitted[n - 4], fitted[n - 3], fitted[n - 2], g.b, g.db, radius, t.m_MinStraight);
+// The bend at the moved end of the group `first`..`last`, planned anew by the pipe command's join:
+// from the straight that leads into it, which keeps its start and its direction, to the group's
+// end at its new place, so that the pipe takes the shape the command would draw there. False
+// where the command would refuse the join.
+struct EndBend {
+    INT arc = 0;          // the entry where the bend begins, in path order
+    TmPathPointM2 entry;  // that entry as planned
+    TmGePoint3d after;    // where the bend ends, in path order
+};
+
+bool PlanEndBend(const CManipulationTools& t, INT kind, const GroupEnds& g, INT first, INT last, EndBend& bend) {
+    const TmPathPointM2* e = t.m_PathM2.GetData();
+    const bool atEnd = kind == 2;
+    const TmGePoint3d from = PointOf(e[atEnd ? last - 3 : first + 3]);
+    const TmGeVector3d along = PointOf(e[atEnd ? last - 2 : first + 2]) - from;
+    if (along.isZeroLength(gPipeFineTol))
+        return false;
+    bend.arc = atEnd ? last - 2 : first + 1;
+    PipeEndPair ends;
+    ends.startPoint = from;
+    ends.startDir = along.normal();
+    ends.endPoint = atEnd ? g.b : g.a;
+    ends.endDir = atEnd ? g.db : g.da;
+    ends.startRadius = e[bend.arc].radius;
+    LineArcLine join;
+    if (PlanLineArcLine(ends, t.m_MinStraight, join) != JoinFault::kNone)
+        return false;
+    const TmGePoint3d& start = atEnd ? join.bendStart : join.bendEnd;
+    bend.after = atEnd ? join.bendEnd : join.bendStart;
+    bend.entry = FilletArcEntry(join.arc, start, bend.after, t.m_PlaneNormal);
+    bend.entry.attribute = e[bend.arc].attribute;
+    return true;
 }
 
 // The end chain at the moved end, replacing the stored chain's entries when it can be built.
@@ -301,59 +322,34 @@ static HRESULT FinishM2(CManipulationTools& t, INT kind, const TmGePoint3d& p, c
     return t.WritePath(kWritePathM2, kFormM2);
 }
 
-// The one-bend re-fit of entries h..h+3. The straights before and after the bend are measured
-// on the new geometry, from the group's new ends to the tangent points.
+// The one-bend re-fit of entries h..h+3. A vertical end keeps a longer straight beside its riser.
 static HRESULT RebuildOneBendM2(CManipulationTools& t, INT kind, const TmGePoint3d& p, const TmGeVector3d& d,
                                 INT h) {
     if (h + 3 >= t.m_PathM2.GetSize())
         return 1;
-    TmPathPointM2* e = t.m_PathM2.GetData();
-    const double radius = e[h + 1].radius;
     const GroupEnds g = EndsOfGroup(t, kind, p, d, h, h + 3);
-    const double l = t.m_MinStraight, r = t.m_MinBendRadius;
-    TmGePoint3d w, u, v;
-    TmGeCircArc3d arc;
-    const bool meet = IntersectLines(g.a, g.a + g.da, g.b, g.b + g.db, w, kIntersectLines);
-    if (meet && Equal((w - g.a).normal(), g.da)) {
-        if (!FilletTangentPoints(g.a, w, g.b, radius, arc))
-            return E_NOTIMPL;
-        MakeFilletArc(g.a, w, g.b, radius, 1, u);
-        MakeFilletArc(g.a, w, g.b, radius, 2, v);
-    } else if (!meet) {
-        TmGePoint3d foot;
-        ProjectPointOnRay(g.a, g.da, g.b, foot);
-        if (foot.distanceTo(g.b) < 2 * r)
-            return E_NOTIMPL;
-        v = g.b + g.db * l;
-        ProjectPointOnRay(g.a, g.da, v, u);
-        TmGe::ErrorCondition error = TmGe::kOk;
-        arc.set(u, MidPoint(u, v) + g.da * (u.distanceTo(v) / 2), v, error);
-        if (error != TmGe::kOk)
-            return E_NOTIMPL;
-    } else {
+    EndBend bend;
+    if (!PlanEndBend(t, kind, g, h, h + 3, bend))
         return E_NOTIMPL;
-    }
+    const double l = t.m_MinStraight;
     const double before = AlongZ(t.m_Ends.startDir) ? t.WeightedSum() : l;
     const double after = AlongZ(t.m_Ends.endDir) ? t.WeightedSum() : l;
-    if (g.a.distanceTo(u) < before - 1e-4 || v.distanceTo(g.b) < after - 1e-4)
-        return E_NOTIMPL;
-    if (!JoinsAsCommandWould(t, kind, g, {g.a, u, v, g.b}, radius))
+    if (g.a.distanceTo(PointOf(bend.entry)) < before - 1e-4 || bend.after.distanceTo(g.b) < after - 1e-4)
         return E_NOTIMPL;
     if (kind == 1)
         ReplaceRiser(t, kind, p, d, g);
+    TmPathPointM2* e = t.m_PathM2.GetData();
     SetPoint(e[h], g.a);
-    SetPoint(e[h + 1], u);
-    const TmGePoint3d c = arc.center();
-    e[h + 1].cx = c.x, e[h + 1].cy = c.y, e[h + 1].cz = c.z;
-    const double bulge = std::fabs(std::tan((arc.endAng() - arc.startAng()) / 4));
-    e[h + 1].bulge = (u - g.a).angleTo(c - g.a, t.m_PlaneNormal) > kPi ? -bulge : bulge;
-    SetPoint(e[h + 2], v);
+    e[h + 1] = bend.entry;
+    SetPoint(e[h + 2], bend.after);
     SetPoint(e[h + 3], g.b);
     if (kind == 2)
         ReplaceRiser(t, kind, p, d, g);
     return FinishM2(t, kind, p, d);
 }
 
+// The re-fit of the last two bends at the moved end (entries k..k+5): the bend at the other side
+// keeps its place, as the command's join leaves the bends drawn before it.
 static HRESULT RebuildTwoBendsM2(CManipulationTools& t, INT kind, const TmGePoint3d& p, const TmGeVector3d& d) {
     const INT n = t.m_PathM2.GetSize();
     INT k = kind == 1 ? 0 : n - 6;
@@ -367,32 +363,17 @@ static HRESULT RebuildTwoBendsM2(CManipulationTools& t, INT kind, const TmGePoin
         k = n - 14;
     if (k < 0 || k + 5 >= n)
         return 1;
-    TmPathPointM2* e = t.m_PathM2.GetData();
     const GroupEnds g = EndsOfGroup(t, kind, p, d, k, k + 5);
-    PipeEndPair block;
-    block.startPoint = g.a;
-    block.startDir = g.da;
-    block.endPoint = g.b;
-    block.endDir = g.db;
-    block.startRadius = e[k + 1].radius;
-    block.endRadius = e[k + 3].radius;
-    block.startBulge = e[k + 1].bulge;
-    block.endBulge = e[k + 3].bulge;
-    block.startLength = std::max(t.m_MinStraight, PointOf(e[k]).distanceTo(PointOf(e[k + 1])));
-    block.endLength = std::max(t.m_MinStraight, PointOf(e[k + 4]).distanceTo(PointOf(e[k + 5])));
-    TrmArray<TmPathPointM2> fit;
-    if (t.FitTwoBends(block, fit))
+    EndBend bend;
+    if (!PlanEndBend(t, kind, g, k, k + 5, bend))
         return E_NOTIMPL;
-    const TmPathPointM2* f = fit.GetData();
-    const std::vector<TmGePoint3d> fitted{g.a, PointOf(f[0]), PointOf(f[1]), PointOf(f[2]), PointOf(f[3]), g.b};
-    if (!JoinsAsCommandWould(t, kind, g, fitted, kind == 1 ? block.startRadius : block.endRadius))
-        return E_NOTIMPL;
+    TmPathPointM2* e = t.m_PathM2.GetData();
     if (kind == 1 && (AlongZ(t.m_Ends.startDir) || Raised(t.m_Ends.startDir, t.m_Ends.startPoint)))
         ReplaceRiser(t, kind, p, d, g);
     else if (kind == 1)
         SetPoint(e[k], p);
-    for (INT i = 0; i < 4; ++i)
-        e[k + 1 + i] = fit.GetData()[i];
+    e[bend.arc] = bend.entry;
+    SetPoint(e[bend.arc + 1], bend.after);
     if (kind == 2 && (AlongZ(t.m_Ends.endDir) || Raised(t.m_Ends.endDir, t.m_Ends.endPoint)))
         ReplaceRiser(t, kind, p, d, g);
     else if (kind == 2)

@@ -282,19 +282,27 @@ void SignBulgesByTurn(TrmArray<TmPathPointM2>& path, const TmGeVector3d& normal)
 // straight's line (from ends.startPoint along ends.startDir) and the port's axis (from
 // ends.endPoint along ends.endDir, into the pipe) meet ahead of both, where a bend of
 // ends.startRadius fits; parallel, the straight turns back onto the axis a least straight off the
-// port. A refit of a joined end is judged by the same rule, so that it never keeps a shape the
-// command would not have drawn there.
+// port. Both straights, the one into the bend and the one on to the port, are at least
+// `minStraight` long. The refit of a joined end plans its bend with it too, so that a moved part
+// leaves the pipe the command would draw to the port's new place, or is refused where the
+// command refuses.
 enum class JoinFault {
     kNone,
     kImpossible,    // the lines meet behind either end, or run against each other
     kBendTooTight,  // parallel, nearer than a bend's diameter
     kUnbuilt,       // parallel, the port behind the straight's start; or no arc through the points
+    kTooShort,      // a straight before or after the bend shorter than the least straight
 };
-JoinFault LineArcLineJoin(const PipeEndPair& ends, double minStraight, TmGeCircArc3d& arc);
-// Whether the bend from `bendStart` to `bendEnd` is the one LineArcLineJoin builds from the
-// straight that runs from `straightStart` into it to the port at `end` (its axis along `endDir`).
-bool IsLineArcLineJoin(const TmGePoint3d& straightStart, const TmGePoint3d& bendStart, const TmGePoint3d& bendEnd,
-                       const TmGePoint3d& end, const TmGeVector3d& endDir, double radius, double minStraight);
+struct LineArcLine {
+    TmGeCircArc3d arc;
+    TmGePoint3d bendStart, bendEnd;  // where the bend leaves the straight and meets the port's axis
+};
+JoinFault PlanLineArcLine(const PipeEndPair& ends, double minStraight, LineArcLine& join);
+
+// A path entry where an arc from `start` to `end` begins: the arc's centre, radius and bulge
+// (tan of a quarter of its sweep, negative when it turns clockwise about `normal`).
+TmPathPointM2 FilletArcEntry(const TmGeCircArc3d& arc, const TmGePoint3d& start, const TmGePoint3d& end,
+                             const TmGeVector3d& normal);
 
 // The number a part's parameter list holds under the name; false when it holds none.
 bool FindParamNumber(const TmParamList& list, LPCWSTR name, double& value);

@@ -115,6 +115,36 @@ TEST_F(PipeFit, TwoBendsJoinTwoEnds) {
     EXPECT_TRUE(tools->FitTwoBends(wrong, fit));
 }
 
+// The command's line-arc-line join, which the refit of a joined end plans with too: a straight
+// from the origin along X joined to a port whose axis runs along Y, the bend of 25 where they
+// meet, each straight at least the least straight (20) or the join is refused as too short.
+TEST_F(PipeFit, TheJoinKeepsTheLeastStraightOnBothSidesOfItsBend) {
+    const struct {
+        P port;
+        JoinFault fault;
+    } cases[] = {
+        {P(100, 100, 0), JoinFault::kNone},
+        {P(44, 100, 0), JoinFault::kTooShort},  // 19 before the bend
+        {P(100, 44, 0), JoinFault::kTooShort},  // 19 after it
+        {P(45, 45, 0), JoinFault::kNone},  // 20 on both sides
+        {P(-10, 100, 0), JoinFault::kImpossible},  // the port's axis crosses behind the start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.port.x << "," << c.port.y);
+        PipeEndPair ends;
+        ends.startDir = V(1, 0, 0);
+        ends.endPoint = c.port;
+        ends.endDir = V(0, -1, 0);
+        ends.startRadius = 25;
+        LineArcLine join;
+        ASSERT_EQ(PlanLineArcLine(ends, 20, join), c.fault);
+        if (c.fault != JoinFault::kNone)
+            continue;
+        EXPECT_TRUE(join.bendStart.isEqualTo(P(c.port.x - 25, 0, 0)));
+        EXPECT_TRUE(join.bendEnd.isEqualTo(P(c.port.x, 25, 0)));
+    }
+}
+
 TEST_F(PipeFit, PathFromPlanAddsChainsOnlyAtVerticalOrRaisedEnds) {
     PipePart part = MakePipe(P(), V(1, 0, 0), P(100, 100, 0), V(0, -1, 0));
     WritePath(part, 3, {{0, 0, 0, 0}, {100, 0, 0, 30}, {100, 100, 0, 0}});
