@@ -402,6 +402,7 @@ describe_output() {
         pipeliftedadvice.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when a move along Z that kept it off was refused" ;;
         pipeliftedcopy.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when its copy was refused" ;;
         pipebendbroken.trmdoc) what="the document of the pipe whose first bend is broken, saved as it was read" ;;
+        insnodebend.trmdoc) what="the 2D pipes' document as it was: a node asked for on a pipe's bend was refused in words" ;;
         insnodeoutline.trmdoc) what="the 2D pipes' document as it was: a node asked for off a pipe's axis was refused in words" ;;
         insnodeinventor.trmdoc) what="the 2D pipes' document with a node cut into pipe 5 on the Inventor-type host, both pipes drawn as their paths" ;;
         insnodemove.trmdoc) what="a straight pipe cut by a node moved along its axis and, at the terminal, refused across it" ;;
@@ -1680,6 +1681,9 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined.trmdoc" "$dir/insnodeoutline.trmdoc"
     demo_refused inventor insnodeoutline.trmdoc insnodeoutline.trms \
         "a node asked for on a line of a pipe's outline, off its axis: refused in words before anything changes, its line failed quoting them, no angle left behind"
+    cp "$dir/pipejoined.trmdoc" "$dir/insnodebend.trmdoc"
+    demo_refused dwg insnodebend.trmdoc insnodebend.trms \
+        "a node asked for on a pipe's bend: refused in words at the pick, a node goes on a straight; its line failed quoting them"
     cp "$dir/pipejoined.trmdoc" "$dir/insnodeinventor.trmdoc"
     demo_step inventor insnodeinventor.trmdoc insnodeinventor.trms \
         "a node inserted on the axis of the 2D pipe on the Inventor-type host: both pipes of the cut drawn as their paths"

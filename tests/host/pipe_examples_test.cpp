@@ -1549,6 +1549,50 @@ TEST_F(ExampleSession, ANodeAskedForOffThePipesAxisIsRefusedInWordsAndLeavesNoth
     }
 }
 
+// A node asked for on pipe 5's bend (insnodebend.trms) or at its start: the pick was not taken
+// and the command ended its line as done with nothing said. A node goes inside a straight: the
+// person is told why in words, in either language and on either host kind, the line fails and
+// nothing changes; a node on the straight is then taken, undone, and the document reopened.
+TEST_F(ExampleSession, ANodeAskedForOnABendOrAtThePipesStartIsRefusedInWords) {
+    const std::string bend = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodebend.trms\"\n";
+    const std::string start = "command inshnode\npick object 5 -400,-150,0\nanswer * ok\n";
+    const struct {
+        std::string steps;
+        trm::HostIdentity host;
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {bend, trm::kDwgHost, trm::host::Language::English,
+         "The node is not inserted: the point picked lies on a bend of Pipe with external cone 5, and a node goes on a "
+         "straight"},
+        {bend, trm::kInventorHost, trm::host::Language::Russian,
+         "Узел не вставлен: указанная точка лежит на гибе трубы «Pipe with external cone» 5"},
+        {start, trm::kInventorHost, trm::host::Language::English,
+         "the point picked is 0 from an end of the straight of Pipe with external cone 5 it lies on (the pipe's start "
+         "or end, or a bend), and a node leaves at least 32 of straight on either side"},
+        {"command inshnode\npick object 5 -160,-325.5,0\nanswer * ok\n", trm::kDwgHost, trm::host::Language::Russian,
+         "указанная точка отстоит на 14,5 от конца прямого участка трубы «Pipe with external cone» 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string document = "nodebend" + std::to_string(&c - cases) + ".trmdoc";
+        INT objects = 0;
+        const auto count = [&](ITmDocument& document) { objects = document.objectCount(); };
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document), trm::host::kExitOk) << m_err.str();
+        NewProcess();
+        EXPECT_EQ(PlayText(c.steps, c.host, document, count, c.language), trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find("\"inshnode\""), std::string::npos) << m_err.str();
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_EQ(SaidCount(c.said), 1u);
+        EXPECT_EQ(objects, 5);
+        NewProcess();
+        PlayNextSteps("command inshnode\npick object 5 -300,-150,0\ndialog 100\n  click cancel\nend\nmenu \"2ExtCone\"\n"
+                      "esc\nanswer 57714 no\ncommand undo\n",
+                      c.host, document);
+    }
+}
+
 // A node inserted on the axis of a DWG-type pipe on an Inventor-type host (insnodeinventor.trms):
 // the host's redraw draws a pipe as its path only on a DWG-type host, so the pipe cut short kept
 // the drawing of its whole old path (42 strokes where its path draws 9) and the check failed the

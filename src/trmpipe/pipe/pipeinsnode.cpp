@@ -165,7 +165,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::Run() {
     HRESULT result = Prepare();
     if (FAILED(result))
         return result;
-    if (PickSegment()) {
+    result = PickSegment();
+    if (result == S_OK) {
         AskDistance();
         result = SplitPipe();
     }
@@ -176,7 +177,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::Run() {
     return FinishSecondPipe();
 }
 
-bool trmCmd_InsertNodeIntoPipe::PickSegment() {
+HRESULT trmCmd_InsertNodeIntoPipe::PickSegment() {
     monitor->setSink(this, nullptr);
     state = kInsPickSegment;
     pipeId = trmWorkID();
@@ -184,10 +185,25 @@ bool trmCmd_InsertNodeIntoPipe::PickSegment() {
     PipeGeometryItem input;
     BYTE accepted = 0;
     if (monitor->getInput(ResString(prompt), kSegmentFilter, &input, 0, nullptr) != kTmInputPicked)
-        return false;
+        return S_FALSE;
     // The pick itself passed the sink; it must have been accepted there.
+    projected = false;
     OnMonitorInput(&input, &accepted, nullptr);
-    return accepted != 0 && !IsNullObjectId(pipeId);
+    if (accepted != 0 && !IsNullObjectId(pipeId))
+        return S_OK;
+    return IsNullObjectId(pipeId) || !pickTools ? S_FALSE : RefusePick(input);
+}
+
+// A pipe picked where no node goes: the words name the place the person picked, else the point
+// it was taken to on the picked line.
+HRESULT trmCmd_InsertNodeIntoPipe::RefusePick(const PipeGeometryItem& input) {
+    NodePlace place = NodePlaceOnPipe(*pickTools, input.cursorPoint);
+    if (projected && (place.kind == NodePlace::kInside || place.kind == NodePlace::kOffTheAxis)) {
+        const NodePlace taken = NodePlaceOnPipe(*pickTools, insertPoint);
+        if (taken.kind != NodePlace::kInside)
+            place = taken;
+    }
+    return RefuseNodePlace(*pickTools, place);
 }
 
 // The typed distance is taken only where the node leaves the minimum straight on both sides; a
@@ -217,7 +233,7 @@ void trmCmd_InsertNodeIntoPipe::AskDistance() {
 }
 
 HRESULT trmCmd_InsertNodeIntoPipe::SplitPipe() {
-    HRESULT result = RefuseCutOffTheAxis();
+    HRESULT result = RefuseCutOutsideAStraight();
     if (FAILED(result))
         return result;
     do {
@@ -376,14 +392,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::OnMonitorInput(PipeGeometryItem* input, BYTE*
 bool trmCmd_InsertNodeIntoPipe::TrackSegment(const PipeGeometryItem& input) {
     if (input.kind != kTrmGeomLineSeg && input.kind != kTrmGeomCylinder)
         return false;
-    if (!ReadPipeUnderCursor(input.objectId))
-        return false;
-    if (IsDwgFlavour()) {
-        double along = 0;
-        if (!axis.distAtPoint(input.cursorPoint, along, TmGeTol(kTol, kTol)))
-            return false;
-    }
-    if (!FindSegment(input))
+    if (!ReadPipeUnderCursor(input.objectId) || !FindSegment(input))
         return false;
     segDir = (segEnd - segStart).normal(gPipeFineTol);
     const TmGeVector3d toCursor = input.cursorPoint - segStart;
@@ -391,9 +400,9 @@ bool trmCmd_InsertNodeIntoPipe::TrackSegment(const PipeGeometryItem& input) {
     segPerp = segDir.perpVector().normal(gPipeFineTol);
     startDistance = insertPoint.distanceTo(segStart);
     endDistance = insertPoint.distanceTo(segEnd);
-    const double minStraight = pickTools->m_MinStraight;
-    return toCursor.dotProduct(segDir) >= 0 && startDistance >= minStraight - kTol && endDistance >= minStraight - kTol &&
-           (segEnd - insertPoint).dotProduct(segDir) >= 0;
+    projected = true;
+    return toCursor.dotProduct(segDir) >= 0 && (segEnd - insertPoint).dotProduct(segDir) >= 0 &&
+           NodePlaceOnPipe(*pickTools, insertPoint).kind == NodePlace::kInside;
 }
 
 // The pipe under the cursor: an external- or internal-cone pipe; its axis is read once per pipe.
@@ -429,19 +438,11 @@ void trmCmd_InsertNodeIntoPipe::RebuildAxis() {
     axisPipeId = pipeId;
     if (FAILED(pickTools->LoadPipeParameters(0.0, 0.0, 0.0)) || FAILED(pickTools->ReadPath()))
         return;
+    TrmArray<TmGePoint3d> vertices;
+    ReadPipeAxis(*pickTools, vertices, bendRadii);
     const TmGeVector3d normal(0, 0, 1);
-    for (INT i = 0; i < pickTools->m_Points.GetSize(); ++i) {
-        axis.appendVertex(pickTools->m_Points.GetData()[i], normal, gPipeFineTol);
-        bendRadii.Add(i < pickTools->m_Rows.GetSize() ? pickTools->m_Rows.GetData()[i].radius : 0.0);
-    }
-    if (axis.numVerts() > 0)
-        return;
-    for (INT i = 0; i < pickTools->m_PathM2.GetSize(); ++i) {
-        const TmPathPointM2& e = pickTools->m_PathM2.GetData()[i];
-        axis.appendVertex(TmGePoint3d(e.x, e.y, e.z), normal, gPipeFineTol);
-        const double radius = e.radius;  // the packed record's field is read by value
-        bendRadii.Add(radius);
-    }
+    for (INT i = 0; i < vertices.GetSize(); ++i)
+        axis.appendVertex(vertices.GetData()[i], normal, gPipeFineTol);
 }
 
 // The straight under the cursor: a picked line as it is; from a cylinder's base to the next

@@ -12,6 +12,21 @@
 #include "tmtyp/tempdisplay.h"
 #include "tmtyp/values.h"
 
+// Where a point lies for a node on a pipe's axis. A node goes only inside a straight (the axis
+// between the pipe's start, its bends' tangent points and its end), leaving at least the pipe's
+// least straight on either side.
+struct NodePlace {
+    enum Kind { kInside, kNearAnEnd, kOnABend, kOffTheAxis };
+    Kind kind = kOffTheAxis;
+    double fromEnd = 0.0;  // kNearAnEnd: the distance to the nearer end of the straight
+};
+
+// The vertices of a pipe's axis (its points, else its M2 path) and the bend radius at each.
+void ReadPipeAxis(const CManipulationTools& pipe, TrmArray<TmGePoint3d>& vertices, TrmArray<double>& radii);
+NodePlace NodePlaceOnPipe(const CManipulationTools& pipe, const TmGePoint3d& point);
+// Tells the person why no node goes at the place; answers E_ACCESSDENIED.
+HRESULT RefuseNodePlace(const CManipulationTools& pipe, const NodePlace& place);
+
 // Command states.
 enum InsertNodeState : INT {
     kInsStarted = 1,
@@ -36,11 +51,11 @@ public:
     HRESULT TurnNodeToPort(INT port);
     HRESULT CutFirstPipe();
     // The axis of the picked pipe's path and how far along it the node goes: false when the
-    // insertion point is not on it between its ends, where no cut can be made.
+    // insertion point is not inside a straight of it, where no cut can be made.
     bool CutPlace(const CManipulationTools& cut, trmPline3d& line, double& at) const;
     // The pipe is cut only where CutPlace finds the point: elsewhere the person is told, before
     // anything is changed.
-    HRESULT RefuseCutOffTheAxis();
+    HRESULT RefuseCutOutsideAStraight();
     HRESULT ConnectFirstPipe();
     HRESULT BuildSecondPipe();
     HRESULT WriteSecondPath();
@@ -83,7 +98,10 @@ public:
 private:
     HRESULT Run();
     HRESULT Prepare();
-    bool PickSegment();
+    // S_OK with a straight picked, S_FALSE with none, E_ACCESSDENIED where a pipe was picked
+    // where no node goes (the person is told why).
+    HRESULT PickSegment();
+    HRESULT RefusePick(const PipeGeometryItem& input);
     void AskDistance();
     HRESULT SplitPipe();
     HRESULT OpenFirstPipe();
@@ -105,6 +123,8 @@ private:
     INT Prompt(UINT textId, DWORD flags);
 
     bool m_undoDeclined = false;
+    // The pick was taken to a point of the picked line (insertPoint).
+    bool projected = false;
 };
 
 // E_ACCESSDENIED where the node was refused in a box, nothing changed; S_OK otherwise (the person

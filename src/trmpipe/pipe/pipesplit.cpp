@@ -3,6 +3,7 @@
 // built from the rest of the old path, the port it starts at, and the connections of both
 // pipes at the node and at the old pipe end (cone parameters or kits).
 #include <cmath>
+#include <vector>
 
 #include "pipecreatefn.h"
 #include "pipeinsnode.h"
@@ -11,6 +12,7 @@
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
 #include "tmtyp/database.h"
+#include "tmtyp/numbertext.h"
 #include "tmtyp/objmanager.h"
 
 namespace {
@@ -23,6 +25,9 @@ constexpr DWORD kPipeConnectedFlags = 0x2001;
 constexpr DWORD kEntryKeptOnDetach = 0x400;
 constexpr INT kDistanceAttempts = 5;
 constexpr double kTol = 1e-4;
+// How far a point may lie from the axis and still be on it: a picked point is given to a
+// thousandth.
+constexpr double kOnAxisTol = 1e-3;
 
 PipePart PartById(const trmWorkID& id) {
     return PipePart(gpTmObjManager->getObject(id));
@@ -125,6 +130,143 @@ void PlaceM2(TmPathPointM2& entry, const TmGePoint3d& point) {
 
 }  // namespace
 
+void ReadPipeAxis(const CManipulationTools& pipe, TrmArray<TmGePoint3d>& vertices, TrmArray<double>& radii) {
+    for (INT i = 0; i < pipe.m_Points.GetSize(); ++i) {
+        vertices.Add(pipe.m_Points.GetData()[i]);
+        radii.Add(i < pipe.m_Rows.GetSize() ? pipe.m_Rows.GetData()[i].radius : 0.0);
+    }
+    if (vertices.GetSize() > 0)
+        return;
+    // A layout-3 pipe has no points: its axis runs through every M2 entry.
+    for (INT i = 0; i < pipe.m_PathM2.GetSize(); ++i) {
+        const TmPathPointM2& e = pipe.m_PathM2.GetData()[i];
+        vertices.Add(TmGePoint3d(e.x, e.y, e.z));
+        const double radius = e.radius;  // the packed record's field is read by value
+        radii.Add(radius);
+    }
+}
+
+namespace {
+
+// A piece of a pipe's axis: a straight from one point to another, or a bend.
+struct AxisPiece {
+    bool bend = false;
+    TmGePoint3d from, to;
+    TmGeCircArc3d arc;
+};
+
+void AddStraight(std::vector<AxisPiece>& pieces, const TmGePoint3d& from, const TmGePoint3d& to) {
+    if (from.isEqualTo(to, TmGeTol(kTol, kTol)))
+        return;
+    // A straight kept in two entries is one straight for a node.
+    if (!pieces.empty() && !pieces.back().bend) {
+        AxisPiece& last = pieces.back();
+        if ((last.to - last.from).isCodirectionalTo(to - from, TmGeTol(kTol, kTol))) {
+            last.to = to;
+            return;
+        }
+    }
+    pieces.push_back(AxisPiece{false, from, to, {}});
+}
+
+void AddBend(std::vector<AxisPiece>& pieces, const TmGeCircArc3d& arc) {
+    pieces.push_back(AxisPiece{true, arc.startPoint(), arc.endPoint(), arc});
+}
+
+// Rows of points keep a bend at its corner: the straights run to the tangent points of the bend
+// of that corner's radius.
+void CornerPieces(const TrmArray<TmGePoint3d>& v, const TrmArray<double>& radii, std::vector<AxisPiece>& pieces) {
+    TmGePoint3d from = v.GetData()[0];
+    for (INT i = 1; i < v.GetSize(); ++i) {
+        const TmGePoint3d& before = v.GetData()[i - 1];
+        TmGeCircArc3d arc;
+        if (i + 1 >= v.GetSize() || radii.GetData()[i] <= kTol ||
+            !FilletTangentPoints(before, v.GetData()[i], v.GetData()[i + 1], radii.GetData()[i], arc)) {
+            AddStraight(pieces, from, v.GetData()[i]);
+            from = v.GetData()[i];
+            continue;
+        }
+        const TmGeVector3d along = v.GetData()[i] - before;
+        const bool startFirst = along.angleTo(arc.startPoint() - before) <= along.angleTo(arc.endPoint() - before);
+        AddStraight(pieces, from, startFirst ? arc.startPoint() : arc.endPoint());
+        AddBend(pieces, arc);
+        from = startFirst ? arc.endPoint() : arc.startPoint();
+    }
+}
+
+// M2 entries keep a bend from the entry that carries its radius and centre to the next one.
+void ArcPieces(const TrmArray<TmPathPointM2>& path, const TmGeVector3d& planeNormal, std::vector<AxisPiece>& pieces) {
+    for (INT i = 0; i + 1 < path.GetSize(); ++i) {
+        const TmPathPointM2& e = path.GetData()[i];
+        const TmPathPointM2& n = path.GetData()[i + 1];
+        const TmGePoint3d p(e.x, e.y, e.z), q(n.x, n.y, n.z), c(e.cx, e.cy, e.cz);
+        const double radius = e.radius;
+        if (radius <= kTol) {
+            AddStraight(pieces, p, q);
+            continue;
+        }
+        TmGeVector3d normal = (p - c).crossProduct(q - c);
+        normal = normal.length() > kTol ? normal.normal() : planeNormal;
+        TmGeCircArc3d arc(c, normal, p - c, radius, 0, (p - c).angleTo(q - c));
+        AddBend(pieces, arc);
+    }
+}
+
+std::vector<AxisPiece> AxisPieces(const CManipulationTools& pipe) {
+    std::vector<AxisPiece> pieces;
+    if (pipe.m_Points.GetSize() > 0) {
+        TrmArray<TmGePoint3d> v;
+        TrmArray<double> radii;
+        ReadPipeAxis(pipe, v, radii);
+        CornerPieces(v, radii, pieces);
+    } else {
+        ArcPieces(pipe.m_PathM2, pipe.m_PlaneNormal, pieces);
+    }
+    return pieces;
+}
+
+}  // namespace
+
+NodePlace NodePlaceOnPipe(const CManipulationTools& pipe, const TmGePoint3d& point) {
+    NodePlace place;
+    const TmGeTol onAxis(kOnAxisTol, kOnAxisTol);
+    for (const AxisPiece& piece : AxisPieces(pipe)) {
+        if (piece.bend && piece.arc.isOn(point, onAxis)) {
+            place.kind = NodePlace::kOnABend;
+            return place;
+        }
+        if (piece.bend || TmGeLineSeg3d(piece.from, piece.to).closestPointTo(point).distanceTo(point) > kOnAxisTol)
+            continue;
+        const double fromEnd = std::min(point.distanceTo(piece.from), point.distanceTo(piece.to));
+        const bool roomy = fromEnd > kTol && fromEnd >= pipe.m_MinStraight - kTol;
+        place.fromEnd = fromEnd > kTol ? fromEnd : 0.0;
+        place.kind = roomy ? NodePlace::kInside : NodePlace::kNearAnEnd;
+        return place;
+    }
+    return place;
+}
+
+HRESULT RefuseNodePlace(const CManipulationTools& pipe, const NodePlace& place) {
+    const TmObjectPart* own = pipe.m_pObject->platformPart();
+    const LPCWSTR name = pipe.m_pObject->name.GetString();
+    const INT number = own ? own->number() : 0;
+    TrmStringW message;
+    switch (place.kind) {
+    case NodePlace::kNearAnEnd:
+        message.Format(ResString(IDS_INSNODE_NEAR_AN_END), FormatNumberInWords(place.fromEnd).GetString(), name,
+                       number, FormatNumberInWords(pipe.m_MinStraight).GetString());
+        break;
+    case NodePlace::kOnABend:
+        message.Format(ResString(IDS_INSNODE_ON_A_BEND), name, number);
+        break;
+    default:
+        message.Format(ResString(IDS_INSNODE_OFF_THE_AXIS), name, number);
+        break;
+    }
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
 HRESULT trmCmd_InsertNodeIntoPipe::ChooseNode() {
     retryNode = false;
     TComPtr<ITmDatabase> database;
@@ -201,23 +343,18 @@ HRESULT trmCmd_InsertNodeIntoPipe::TurnNodeToPort(INT port) {
 }
 
 bool trmCmd_InsertNodeIntoPipe::CutPlace(const CManipulationTools& cut, trmPline3d& line, double& at) const {
-    for (INT i = 0; i < cut.m_Points.GetSize(); ++i)
-        line.appendVertex(cut.m_Points.GetData()[i]);
-    // A layout-3 pipe has no points: its axis runs through every M2 entry.
-    const bool fromPathM2 = line.numVerts() == 0;
-    for (INT i = 0; fromPathM2 && i < cut.m_PathM2.GetSize(); ++i) {
-        const TmPathPointM2& e = cut.m_PathM2.GetData()[i];
-        line.appendVertex(TmGePoint3d(e.x, e.y, e.z));
-    }
-    if (line.numVerts() < 2)
+    if (NodePlaceOnPipe(cut, insertPoint).kind != NodePlace::kInside)
         return false;
+    TrmArray<TmGePoint3d> vertices;
+    TrmArray<double> radii;
+    ReadPipeAxis(cut, vertices, radii);
+    for (INT i = 0; i < vertices.GetSize(); ++i)
+        line.appendVertex(vertices.GetData()[i]);
     at = DistanceAlong(line, insertPoint);
-    double last = 0;
-    line.distAtPoint(line.vertexAt(line.numVerts() - 1), last);
-    return !IsEqualTol(at, 0.0, kTol) && at < last;
+    return true;
 }
 
-HRESULT trmCmd_InsertNodeIntoPipe::RefuseCutOffTheAxis() {
+HRESULT trmCmd_InsertNodeIntoPipe::RefuseCutOutsideAStraight() {
     TObjPtr<CManipulationTools> cut;
     HRESULT result = OpenTools(pipeId, cut);
     if (FAILED(result))
@@ -227,15 +364,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::RefuseCutOffTheAxis() {
     result = cut->ReadPath();
     if (FAILED(result))
         ERRRET(result);
-    trmPline3d line;
-    double at = 0;
-    if (CutPlace(*cut, line, at))
-        return S_OK;
-    const TmObjectPart* own = cut->m_pObject->platformPart();
-    TrmStringW message;
-    message.Format(ResString(IDS_INSNODE_OFF_THE_AXIS), cut->m_pObject->name.GetString(), own ? own->number() : 0);
-    gpTmContext->showMessage(message, MB_ICONWARNING);
-    return E_ACCESSDENIED;
+    const NodePlace place = NodePlaceOnPipe(*cut, insertPoint);
+    return place.kind == NodePlace::kInside ? S_OK : RefuseNodePlace(*cut, place);
 }
 
 HRESULT trmCmd_InsertNodeIntoPipe::CutFirstPipe() {

@@ -172,8 +172,8 @@ TEST_F(InsertNode, EveryLayoutIsCutAndRefitted) {
     }
 }
 
-// Picks closer than the minimum straight (32) to an end of the straight, and pipes of other
-// names, are not taken; a typed distance is taken only between 32 and the straight's length
+// Picks closer than the minimum straight (32) to an end of the straight are refused in words,
+// pipes of other names are not taken; a typed distance is taken only between 32 and the straight's length
 // less 32, with a point or a comma: any other is named and asked again, and Cancel then keeps
 // the picked distance.
 TEST_F(InsertNode, PicksAndTypedDistances) {
@@ -183,7 +183,7 @@ TEST_F(InsertNode, PicksAndTypedDistances) {
         LPCWSTR name;
         bool placed;
         double x;
-        const char* refusal = nullptr;  // the words the refused distance is named in
+        const char* refusal = nullptr;  // the words the refused pick or distance is named in
     };
     const Case cases[] = {
         {"0,0,0", nullptr, u"PipeWithExternalCone", true, 0},
@@ -194,8 +194,8 @@ TEST_F(InsertNode, PicksAndTypedDistances) {
         {"0,0,0", "nan", u"PipeWithExternalCone", true, 0, "the text \\\"nan\\\" is not a finite number"},
         {"0,0,0", "", u"PipeWithExternalCone", true, 0, "No value was typed: the field is empty."},
         {"0,0,0", "368", u"PipeWithExternalCone", true, 268},
-        {"-90,0,0", nullptr, u"PipeWithExternalCone", false, 0},
-        {"290,0,0", nullptr, u"PipeWithExternalCone", false, 0},
+        {"-90,0,0", nullptr, u"PipeWithExternalCone", false, 0, "the point picked is 10 from an end of the straight"},
+        {"290,0,0", nullptr, u"PipeWithExternalCone", false, 0, "the point picked is 10 from an end of the straight"},
         {"0,0,0", nullptr, u"PipeWithFlanges", false, 0},
     };
     for (const Case& c : cases) {
@@ -206,14 +206,17 @@ TEST_F(InsertNode, PicksAndTypedDistances) {
         pipe->setParam(name);
         AxisLineUnderPicks(pipe, P(-100, 0, 0), P(300, 0, 0));
         std::string script = Pick(pipe, c.at);
-        if (c.refusal)
+        if (c.refusal && c.placed)
             script += Distance(c.typed) + "answer \"" + c.refusal + "\" ok\n" + Distance(nullptr);
         else if (c.placed)
             script += Distance(c.typed);
+        else if (c.refusal)
+            script += "answer \"" + std::string(c.refusal) + "\" ok\n";
         if (c.placed)
             script += "menu \"2ExtCone\"\nesc\nanswer 57714 no";
         Script(script);
-        RunInsertNodeCommand(TRMVariant());
+        const HRESULT status = RunInsertNodeCommand(TRMVariant());
+        EXPECT_EQ(status, !c.placed && c.refusal ? E_ACCESSDENIED : S_OK) << c.at;
         const std::vector<PipePart> nodes = Named(u"2ExtCone");
         ASSERT_EQ(nodes.size(), c.placed ? 2u : 1u) << c.at << " " << (c.typed ? c.typed : "");
         if (c.placed) {
