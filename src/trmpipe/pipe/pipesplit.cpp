@@ -7,6 +7,7 @@
 #include "pipecreatefn.h"
 #include "pipeinsnode.h"
 #include "pipestartup.h"
+#include "pipevalues.h"
 #include "resource.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
@@ -252,6 +253,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::CutFirstPipe() {
     double at = 0;
     if (!CutPlace(*cut, line, at))
         ERRRET(E_FAIL);
+    KeepEndFittings();
     cutIndex = line.numVerts();
     for (INT i = 0; i < line.numVerts(); ++i) {
         double d = 0;
@@ -408,7 +410,10 @@ HRESULT trmCmd_InsertNodeIntoPipe::WriteSecondPath() {
         result = first->ReadPath();
     if (FAILED(result))
         ERRRET(result);
+    // The new part was opened with the layout this host writes; it takes the old pipe's, and
+    // with it the frame that layout keeps its points in (a plan path lies in the placement).
     tools->m_Version = first->m_Version;
+    tools->InitCoordSystem();
     const INT drop = cutIndex - 2;
     if (savedPoints.GetSize() > 0) {
         tools->m_Points = savedPoints;
@@ -479,6 +484,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::ConnectSecondPipe() {
         const HRESULT result = LinkWithCone(*pipe, nodeId, 0, tools->m_SnapPoint);
         if (FAILED(result))
             ERRRET(result);
+        HandOverEndFittings();
         return S_OK;
     }
     SetPoint(*pipe, u"pntKit1", tools->m_SnapPoint);
@@ -502,6 +508,26 @@ HRESULT trmCmd_InsertNodeIntoPipe::ConnectSecondPipe() {
     return S_OK;
 }
 
+void trmCmd_InsertNodeIntoPipe::KeepEndFittings() {
+    endFittingIds.RemoveAll();
+    PipePart pipe = PartById(pipeId);
+    if (!pipe)
+        return;
+    TmGePoint3d end;
+    TmGeVector3d direction;
+    PipeEndPlace(*pipe, true, end, direction);
+    for (ITmIfaceEB98CA4F* fitting : FittingsOnEnd(*pipe, end, direction))
+        endFittingIds.Add(fitting->getWorkID());
+}
+
+void trmCmd_InsertNodeIntoPipe::HandOverEndFittings() {
+    for (INT i = 0; i < endFittingIds.GetSize(); ++i) {
+        if (PipePart fitting = PartById(endFittingIds.GetData()[i]))
+            RefitFitting(*fitting, pipeId, secondPipeId);
+    }
+    endFittingIds.RemoveAll();
+}
+
 HRESULT trmCmd_InsertNodeIntoPipe::BuildSecondPipeFittings() {
     PipePart pipe = PartById(secondPipeId);
     if (!pipe)
@@ -517,7 +543,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::BuildSecondPipeFittings() {
         TmGeVector3d direction;
     } sides[] = {{!IsNullObjectId(start), ends.startPoint, ends.startDir}, {!IsNullObjectId(end), ends.endPoint, ends.endDir}};
     for (const auto& side : sides) {
-        if (!side.linked)
+        // The far end keeps the nipple the old pipe had there.
+        if (!side.linked || !FittingsOnEnd(*pipe, side.point, side.direction).empty())
             continue;
         HRESULT status = S_OK;
         const NippleOutcome outcome = BuildNippleAndNut(secondPipeId, side.point, side.direction, status);
