@@ -3,6 +3,7 @@
 // built from the rest of the old path, the port it starts at, and the connections of both
 // pipes at the node and at the old pipe end (cone parameters or kits).
 #include <cmath>
+#include <vector>
 
 #include "pipecreatefn.h"
 #include "pipeinsnode.h"
@@ -122,6 +123,17 @@ bool DropFromStart(TrmArray<T>& items, INT drop) {
 void PlaceM2(TmPathPointM2& entry, const TmGePoint3d& point) {
     entry.x = point.x, entry.y = point.y, entry.z = point.z;
     entry.radius = 0, entry.bulge = 0, entry.attribute = 0;
+}
+
+// The fittings on the pipe's end at `point`, looking along `direction`: a straight pipe's other
+// end (at `other`) lies on that axis too, and its fittings are nearer it.
+std::vector<ITmIfaceEB98CA4F*> FittingsNearEnd(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point,
+                                               const TmGeVector3d& direction, const TmGePoint3d& other) {
+    std::vector<ITmIfaceEB98CA4F*> fittings = FittingsOnEnd(pipe, point, direction);
+    std::erase_if(fittings, [&](ITmIfaceEB98CA4F* fitting) {
+        return fitting->origin.distanceTo(point) >= fitting->origin.distanceTo(other);
+    });
+    return fittings;
 }
 
 }  // namespace
@@ -513,10 +525,11 @@ void trmCmd_InsertNodeIntoPipe::KeepEndFittings() {
     PipePart pipe = PartById(pipeId);
     if (!pipe)
         return;
-    TmGePoint3d end;
-    TmGeVector3d direction;
+    TmGePoint3d start, end;
+    TmGeVector3d startDirection, direction;
+    PipeEndPlace(*pipe, false, start, startDirection);
     PipeEndPlace(*pipe, true, end, direction);
-    for (ITmIfaceEB98CA4F* fitting : FittingsOnEnd(*pipe, end, direction))
+    for (ITmIfaceEB98CA4F* fitting : FittingsNearEnd(*pipe, end, direction, start))
         endFittingIds.Add(fitting->getWorkID());
 }
 
@@ -544,7 +557,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::BuildSecondPipeFittings() {
     } sides[] = {{!IsNullObjectId(start), ends.startPoint, ends.startDir}, {!IsNullObjectId(end), ends.endPoint, ends.endDir}};
     for (const auto& side : sides) {
         // The far end keeps the nipple the old pipe had there.
-        if (!side.linked || !FittingsOnEnd(*pipe, side.point, side.direction).empty())
+        const TmGePoint3d& other = &side == sides ? ends.endPoint : ends.startPoint;
+        if (!side.linked || !FittingsNearEnd(*pipe, side.point, side.direction, other).empty())
             continue;
         HRESULT status = S_OK;
         const NippleOutcome outcome = BuildNippleAndNut(secondPipeId, side.point, side.direction, status);
