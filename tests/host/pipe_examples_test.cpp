@@ -1452,13 +1452,14 @@ TEST_F(ExampleSession, ANodeCutIntoAPipeHandsTheKitAtItsFarEndToTheSecondPipe) {
         NewProcess();
         const std::string cut = "command inshnode\npick object 2 -350,150,0\ndialog 100\n  click cancel\nend\n"
                                 "menu \"2ExtCone\"\nesc\nanswer 57714 no\n";
-        ASSERT_EQ(PlayText(host == trm::kDwgHost ? "play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodekit.trms\"\n" : cut,
-                           host, document, look),
+        const std::string example = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodekit.trms\"\n";
+        ASSERT_EQ(PlayText(host == trm::kDwgHost ? example : cut, host, document, look),
                   trm::host::kExitOk)
             << m_err.str();
         EXPECT_TRUE(fittedTo == second);
         NewProcess();
-        PlayNextSteps(host == trm::kDwgHost ? "command move 1 0,-20,0\ncommand undo\n" : "command undo\n", host, document);
+        const char* next = host == trm::kDwgHost ? "command move 1 0,-20,0\ncommand undo\n" : "command undo\n";
+        PlayNextSteps(next, host, document);
     }
 }
 
@@ -1530,10 +1531,12 @@ TEST_F(ExampleSession, TheSecondPipeOfANodeInAPipeJoinedAtBothEndsFollowsTheNode
 TEST_F(ExampleSession, TheNodesDistanceBoxOffersThePickedDistanceInFull) {
     for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
         SCOPED_TRACE(language == trm::host::Language::English ? "en" : "ru");
-        const std::string document = language == trm::host::Language::English ? "nodedistance.trmdoc" : "nodedistanceru.trmdoc";
+        const std::string document =
+            language == trm::host::Language::English ? "nodedistance.trmdoc" : "nodedistanceru.trmdoc";
         double length = 0;
         NewProcess();
-        ASSERT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodedistance.trms\"\n", trm::kDwgHost, document,
+        const std::string example = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodedistance.trms\"\n";
+        ASSERT_EQ(PlayText(example, trm::kDwgHost, document,
                            [&](ITmDocument& document) {
                                length = Number(*PartsOfKind(document, u"PipeWithExternalCone").front(), u"rPipeLen");
                            },
@@ -1558,8 +1561,8 @@ TEST_F(ExampleSession, ASecondNodeTheCutPipeCannotTakeIsRefusedInWords) {
     } cases[] = {
         {trm::host::Language::English, "The node is not inserted: the rest of Pipe with external cone 1 would run from "
                                        "the node's port to 2ExtCone 2"},
-        {trm::host::Language::Russian, "Узел не вставлен: остаток трубы «Pipe with external cone» 1 шёл бы от порта узла до "
-                                       "«2ExtCone» 2"},
+        {trm::host::Language::Russian, "Узел не вставлен: остаток трубы «Pipe with external cone» 1 шёл бы от "
+                                       "порта узла до «2ExtCone» 2"},
     };
     std::vector<double> lengths;
     INT objects = 0;
@@ -1577,8 +1580,8 @@ TEST_F(ExampleSession, ASecondNodeTheCutPipeCannotTakeIsRefusedInWords) {
         const auto played = lengths;
         const INT playedObjects = objects;
         NewProcess();
-        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnoderefused.trms\"\n", trm::kDwgHost, document,
-                           look, c.language),
+        const std::string example = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnoderefused.trms\"\n";
+        EXPECT_EQ(PlayText(example, trm::kDwgHost, document, look, c.language),
                   trm::host::kExitFailed);
         EXPECT_NE(m_err.str().find("\"inshnode\""), std::string::npos) << m_err.str();
         EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();

@@ -421,8 +421,8 @@ public:
         for (INT i = 0; params && i < params->items.GetSize(); ++i)
             names.append(" ").append(Utf8(params->items.ElementAt(i).name));
         Log("linkTo " + std::to_string(ids.GetSize()) + " " + std::to_string(flag) + names);
-        const bool placed =
-            params && ids.GetSize() == 1 && (LinkAtEnd(ids.ElementAt(0), *params) || LinkAtStart(ids.ElementAt(0), *params));
+        const bool placed = params && ids.GetSize() == 1 &&
+                            (LinkAtEnd(ids.ElementAt(0), *params) || LinkAtStart(ids.ElementAt(0), *params));
         for (INT i = 0; !placed && i < ids.GetSize(); ++i)
             Link(ids.ElementAt(i));
         if (params && ids.GetSize() == 1)

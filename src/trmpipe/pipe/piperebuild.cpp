@@ -140,10 +140,13 @@ static HRESULT RebuildStraight(CManipulationTools& t, INT kind, const TmGePoint3
     return m2 ? t.WritePath(kWritePathM2, kFormM2) : t.WritePath(kWritePoints, kFormM1);
 }
 
-// A pipe whose far end is free follows its start's move whole, its shape kept, as a straight one
-// does: where the start keeps its direction and the end is joined to nothing.
+// A pipe joined at its start alone follows its part's move whole, its shape kept, as a straight one
+// does: where the start keeps its direction and the far end is plain and joined to nothing.
 static bool FollowsWhole(const CManipulationTools& t, INT kind, const TmGeVector3d& d) {
-    return kind == 1 && t.m_EndKind == kEndPlain && !BothEndsLinked(*t.m_pObject) && Equal(d, t.m_Ends.startDir);
+    const trmWorkIDArray& links = t.m_pObject->links;
+    const bool startJoinedAlone =
+        links.GetSize() > 0 && !IsNullObjectId(links.GetData()[0]) && !BothEndsLinked(*t.m_pObject);
+    return kind == 1 && startJoinedAlone && t.m_EndKind == kEndPlain && Equal(d, t.m_Ends.startDir);
 }
 
 static HRESULT MoveWhole(CManipulationTools& t, const TmGePoint3d& p) {
@@ -455,7 +458,8 @@ static HRESULT RefitBends(CManipulationTools& t, INT n, INT kind, const TmGePoin
     const INT group = OneBendGroup(t);
     if (group == -2)
         return E_NOTIMPL;
-    return group >= 0 ? RebuildOneBendM2(t, kind, point, direction, group) : RebuildTwoBendsM2(t, kind, point, direction);
+    return group >= 0 ? RebuildOneBendM2(t, kind, point, direction, group)
+                      : RebuildTwoBendsM2(t, kind, point, direction);
 }
 
 HRESULT CManipulationTools::RebuildPath(INT kind, const TmGePoint3d& point, const TmGeVector3d& direction) {
