@@ -406,6 +406,11 @@ describe_output() {
         insnodeoutline.trmdoc) what="the 2D pipes' document as it was: a node asked for off a pipe's axis was refused in words" ;;
         insnodeinventor.trmdoc) what="the 2D pipes' document with a node cut into pipe 5 on the Inventor-type host, both pipes drawn as their paths" ;;
         insnodemove.trmdoc) what="a straight pipe cut by a node moved along its axis and, at the terminal, refused across it" ;;
+        insnoderefused.trmdoc) what="the node document as insnodemove.trms left it: a second node the pipe could not take was refused" ;;
+        insnodedistance.trmdoc) what="a long pipe cut by a node at the very distance picked" ;;
+        insnode3djoined.trmdoc) what="the 3D pipe's document with a node cut into it, the second pipe joined at both ends" ;;
+        insnodebent.trmdoc) what="the 2D pipes' document with a node cut into pipe 5, its move undone" ;;
+        insnodekit.trmdoc) what="the 2D pipes' document with a node cut into the joined pipe, its nipple and nut on the pipe that holds their end" ;;
         pipezerodiameter.trmdoc) what="the pipe's document whose diameter is 0, saved as it was read" ;;
         pipenanwall.trmdoc) what="the pipe's document whose wall is no number, saved as it was read" ;;
         pipezerodiametermoved.trmdoc) what="the pipe whose diameter was 0, mended to 16 at the terminal and moved" ;;
@@ -1568,6 +1573,11 @@ db.commit()' "$dir/templatedb/platform.db"
         "the DWG-type pipe saved off the drawing's plane copied along it: the copy not made, the box naming the height and asking to move the pipe onto the plane first"
     demo_step dwg insnodemove.trmdoc insnodemove.trms \
         "a node cut into a straight pipe moved along the straight's axis: the straight takes the length, the pipe at its other port follows; undone, moved again"
+    cp "$dir/insnodemove.trmdoc" "$dir/insnoderefused.trmdoc"
+    demo_refused dwg insnoderefused.trmdoc insnoderefused.trms \
+        "a second node on the pipe the first one ends: the rest could not reach the first angle, refused in words, its line failed, nothing left changed"
+    demo_step dwg insnodedistance.trmdoc insnodedistance.trms \
+        "a node 1234567.5 along a long pipe: the distance box offers the pick in full and OK keeps it"
     demo_typed dwg insnodemove.trmdoc insnodemoveacross.txt \
         "the node moved across the straight's axis at the terminal: refused in the words of its box, on the failed line too; then along it"
     # A shipped document whose pipe's first bend does not run from its start to its end, on a copy.
@@ -1687,6 +1697,15 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined.trmdoc" "$dir/insnodeinventor.trmdoc"
     demo_step inventor insnodeinventor.trmdoc insnodeinventor.trms \
         "a node inserted on the axis of the 2D pipe on the Inventor-type host: both pipes of the cut drawn as their paths"
+    cp "$dir/pipejoined.trmdoc" "$dir/insnodebent.trmdoc"
+    demo_step dwg insnodebent.trmdoc insnodebent.trms \
+        "a node whose second pipe has bends and a free far end moved along the first pipe: the bent pipe follows the port whole; undone"
+    cp "$dir/pipejoined.trmdoc" "$dir/insnodekit.trmdoc"
+    demo_step dwg insnodekit.trmdoc insnodekit.trms \
+        "a node cut into the pipe with a nipple and a nut at its joined end: they pass to the pipe that holds that end, and follow the angle's move"
+    cp "$dir/pipejoined3d.trmdoc" "$dir/insnode3djoined.trmdoc"
+    demo_step inventor insnode3djoined.trmdoc insnode3djoined.trms \
+        "a node cut into the 3D pipe joined at both ends: the second pipe is joined to the node and to the angle, and follows the node's move; undone"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipegripinventor.trmdoc"
     demo_refused inventor pipegripinventor.trmdoc pipegripinventor.trms \
         "a grip of the pipe drawn on the Inventor-type host dragged: refused in words, its path is edited in its dialog, nothing moves"

@@ -1607,7 +1607,14 @@ TEST_F(ExampleSession, ANodeCutIntoADwgPipeOnAnInventorHostLeavesBothPipesDrawnA
             steps += line + "\n";
     }
     INT objects = 0;
-    const auto count = [&](ITmDocument& document) { objects = document.objectCount(); };
+    double restLength = 0;
+    TmGePoint3d restEnd;
+    const auto count = [&](ITmDocument& document) {
+        objects = document.objectCount();
+        ITmIfaceEB98CA4F& rest = *PartsOfKind(document, u"PipeWithExternalCone").back();
+        restLength = Number(rest, u"rPipeLen");
+        restEnd = PointOf(rest, u"pntEnd");
+    };
     NewProcess();
     EXPECT_EQ(PlayText(steps + "command undo\n", trm::kInventorHost, "nodeinventor.trmdoc", count), trm::host::kExitOk)
         << m_err.str();
@@ -1616,8 +1623,179 @@ TEST_F(ExampleSession, ANodeCutIntoADwgPipeOnAnInventorHostLeavesBothPipesDrawnA
     EXPECT_EQ(Play("insnodeinventor.trms", trm::kInventorHost, "nodeinventor.trmdoc", count), trm::host::kExitOk)
         << m_err.str();
     EXPECT_EQ(objects, 7);
+    // The rest of the path ends where pipe 5 ended, as the same cut on the DWG-type host leaves it
+    // (its points were once shifted by the node's place: (140,-190,0), 540.609 long).
+    EXPECT_NEAR(restLength, 403.732, 1e-3);
+    EXPECT_TRUE(restEnd.isEqualTo(TmGePoint3d(-160, -340, 0))) << restEnd.x << "," << restEnd.y;
+    NewProcess();
+    EXPECT_EQ(PlayText("command objects\n", trm::kDwgHost, "nodeinventor.trmdoc", count), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_TRUE(restEnd.isEqualTo(TmGePoint3d(-160, -340, 0))) << restEnd.x << "," << restEnd.y;
     NewProcess();
     PlayNextSteps("command objects\n", trm::kInventorHost, "nodeinventor.trmdoc");
+}
+
+// A node cut into the pipe of pipejoined.trms that carries a nipple and a nut at its joined end
+// (insnodekit.trms): the pipe that holds that end after the cut is the second one, and the kit
+// passes to it (it once stayed with the first pipe, whose ends were elsewhere, and the check
+// failed the line on either host kind). The angle's move then takes the second pipe's end and the
+// kit along; the undo, the reopen and the other host kind keep them together.
+TEST_F(ExampleSession, ANodeCutIntoAPipeHandsTheKitAtItsFarEndToTheSecondPipe) {
+    for (const trm::HostIdentity host : {trm::kDwgHost, trm::kInventorHost}) {
+        SCOPED_TRACE(host == trm::kDwgHost ? "dwg" : "inventor");
+        const std::string document = host == trm::kDwgHost ? "nodekitdwg.trmdoc" : "nodekitinv.trmdoc";
+        NewProcess();
+        ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, document), trm::host::kExitOk) << m_err.str();
+        trmWorkID fittedTo, second;
+        const auto look = [&](ITmDocument& document) {
+            const auto nipples = PartsOfKind(document, u"Nipple");
+            const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+            ASSERT_EQ(nipples.size(), 1u);
+            ASSERT_EQ(pipes.size(), 3u);
+            fittedTo = nipples[0]->links.GetSize() > 0 ? nipples[0]->links.GetData()[0] : trmWorkID();
+            second = pipes.back()->getWorkID();
+        };
+        NewProcess();
+        const std::string cut = "command inshnode\npick object 2 -350,150,0\ndialog 100\n  click cancel\nend\n"
+                                "menu \"2ExtCone\"\nesc\nanswer 57714 no\n";
+        const std::string example = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodekit.trms\"\n";
+        ASSERT_EQ(PlayText(host == trm::kDwgHost ? example : cut, host, document, look),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_TRUE(fittedTo == second);
+        NewProcess();
+        const char* next = host == trm::kDwgHost ? "command move 1 0,-20,0\ncommand undo\n" : "command undo\n";
+        PlayNextSteps(next, host, document);
+    }
+}
+
+// A node whose second pipe has bends and a free far end (insnodebent.trms: pipe 5 of
+// pipejoined.trms cut on its first straight) moved along the first pipe: the bent pipe follows its
+// port whole, as a straight one does (every such move was once refused, "its path cannot be
+// refitted"). Undone, reopened and on the other host kind, the pipes stay whole.
+TEST_F(ExampleSession, ABentSecondPipeFreeAtItsFarEndFollowsTheMovedNode) {
+    ASSERT_EQ(Play("pipejoined.trms", trm::kDwgHost, "nodebent.trmdoc"), trm::host::kExitOk) << m_err.str();
+    std::ifstream example(std::string(TRM_EXAMPLES_DIR) + "/insnodebent.trms");
+    std::string steps, line;
+    while (std::getline(example, line) && line.find("command undo") == std::string::npos)
+        steps += line + "\n";
+    double first = 0, rest = 0;
+    TmGePoint3d restEnd;
+    NewProcess();
+    ASSERT_EQ(PlayText(steps, trm::kDwgHost, "nodebent.trmdoc",
+                       [&](ITmDocument& document) {
+                           const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+                           first = Number(*pipes[1], u"rPipeLen");
+                           rest = Number(*pipes[2], u"rPipeLen");
+                           restEnd = PointOf(*pipes[2], u"pntEnd");
+                       }),
+              trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_NEAR(first, 80, 1e-6);
+    EXPECT_NEAR(rest, 403.732, 1e-3);
+    EXPECT_TRUE(restEnd.isEqualTo(TmGePoint3d(-180, -340, 0))) << restEnd.x << "," << restEnd.y;
+    NewProcess();
+    PlayNextSteps("command move 6 10,0,0\ncommand undo\n", trm::kDwgHost, "nodebent.trmdoc");
+}
+
+// A node cut into the 3D pipe of pipejoined3d.trms, joined at both ends (insnode3djoined.trms):
+// the second pipe is joined to the node at its start as to the angle at its end (its start was
+// once joined to nothing, the node's move left it 20 from the port and the check saw no join).
+// The node's move takes the start along; the undo, the reopen and the other host kind follow.
+TEST_F(ExampleSession, TheSecondPipeOfANodeInAPipeJoinedAtBothEndsFollowsTheNode) {
+    ASSERT_EQ(Play("pipejoined3d.trms", trm::kInventorHost, "node3djoined.trmdoc"), trm::host::kExitOk) << m_err.str();
+    std::ifstream example(std::string(TRM_EXAMPLES_DIR) + "/insnode3djoined.trms");
+    std::string steps, line;
+    while (std::getline(example, line) && line.find("command undo") == std::string::npos)
+        steps += line + "\n";
+    std::vector<double> lengths;
+    bool startJoined = false;
+    NewProcess();
+    ASSERT_EQ(PlayText(steps, trm::kInventorHost, "node3djoined.trmdoc",
+                       [&](ITmDocument& document) {
+                           const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+                           const auto nodes = PartsOfKind(document, u"2ExtCone");
+                           for (ITmIfaceEB98CA4F* pipe : pipes)
+                               lengths.push_back(Number(*pipe, u"rPipeLen"));
+                           startJoined = pipes.back()->links.GetSize() == 2 &&
+                                         pipes.back()->links.GetData()[0] == nodes.back()->getWorkID();
+                       }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], 60, 1e-6);
+    EXPECT_NEAR(lengths[1], 491.299, 1e-3);
+    EXPECT_TRUE(startJoined);
+    NewProcess();
+    PlayNextSteps("command move 4 -10,0,0\ncommand undo\n", trm::kInventorHost, "node3djoined.trmdoc");
+}
+
+// The node's distance box offers the picked distance as it is held, in the session's words
+// (insnodedistance.trms: 1234567.5 along a pipe of 2000000), and OK on it keeps the very pick: six
+// digits once offered 1.23457e+06 and moved the node to 1234570. Undone and reopened, the pipes
+// stay whole.
+TEST_F(ExampleSession, TheNodesDistanceBoxOffersThePickedDistanceInFull) {
+    for (const auto language : {trm::host::Language::English, trm::host::Language::Russian}) {
+        SCOPED_TRACE(language == trm::host::Language::English ? "en" : "ru");
+        const std::string document =
+            language == trm::host::Language::English ? "nodedistance.trmdoc" : "nodedistanceru.trmdoc";
+        double length = 0;
+        NewProcess();
+        const std::string example = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnodedistance.trms\"\n";
+        ASSERT_EQ(PlayText(example, trm::kDwgHost, document,
+                           [&](ITmDocument& document) {
+                               length = Number(*PartsOfKind(document, u"PipeWithExternalCone").front(), u"rPipeLen");
+                           },
+                           language),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_EQ(length, 1234567.5);
+        NewProcess();
+        PlayNextSteps("command undo\n", trm::kDwgHost, document);
+    }
+}
+
+// A second node on the pipe the first one ends (insnoderefused.trms on the document insnodemove.trms
+// leaves): the rest of the pipe cannot run from the new angle's port across the straight to the
+// angle on it. A bare "Can not build new pipe. Undo command?" once asked, and No left a gap between
+// the angles named nowhere; the node is refused in words, in either language, the line fails and
+// nothing is changed; the first node then still moves.
+TEST_F(ExampleSession, ASecondNodeTheCutPipeCannotTakeIsRefusedInWords) {
+    const struct {
+        trm::host::Language language;
+        const char* said;
+    } cases[] = {
+        {trm::host::Language::English, "The node is not inserted: the rest of Pipe with external cone 1 would run from "
+                                       "the node's port to 2ExtCone 2"},
+        {trm::host::Language::Russian, "Узел не вставлен: остаток трубы «Pipe with external cone» 1 шёл бы от "
+                                       "порта узла до «2ExtCone» 2"},
+    };
+    std::vector<double> lengths;
+    INT objects = 0;
+    const auto look = [&](ITmDocument& document) {
+        objects = document.objectCount();
+        lengths.clear();
+        for (ITmIfaceEB98CA4F* pipe : PartsOfKind(document, u"PipeWithExternalCone"))
+            lengths.push_back(Number(*pipe, u"rPipeLen"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string document = "noderefused" + std::to_string(&c - cases) + ".trmdoc";
+        NewProcess();
+        ASSERT_EQ(Play("insnodemove.trms", trm::kDwgHost, document, look), trm::host::kExitOk) << m_err.str();
+        const auto played = lengths;
+        const INT playedObjects = objects;
+        NewProcess();
+        const std::string example = "play \"" + std::string(TRM_EXAMPLES_DIR) + "/insnoderefused.trms\"\n";
+        EXPECT_EQ(PlayText(example, trm::kDwgHost, document, look, c.language),
+                  trm::host::kExitFailed);
+        EXPECT_NE(m_err.str().find("\"inshnode\""), std::string::npos) << m_err.str();
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_EQ(objects, playedObjects);
+        EXPECT_EQ(lengths, played);
+        NewProcess();
+        PlayNextSteps("command move 2 -15,0,0\ncommand undo\n", trm::kDwgHost, document);
+    }
 }
 
 // A node cut into a straight pipe (insnodemove.trms: an angle between pipe 1 along X and pipe 3

@@ -151,16 +151,23 @@ TEST_F(PipeCheckSession, EachPlantedPipeFaultIsNamedByItsInvariant) {
                        const TmParamItem there = port;
                        port.point = port.point + TmGeVector3d(0, 40, 0);
                        plant(document, [&] { angle->setParam(port); }, [&] { angle->setParam(there); });
+                       // A join made past the pipe's two ends, as a start joined after its end once was.
+                       plant(document, [&] { pipe->links.Add(angle->getWorkID()); }, [&] { pipe->links.RemoveAt(2); });
                    }),
               trm::host::kExitOk)
         << m_err.str();
-    ASSERT_EQ(planted.size(), 3u);
+    ASSERT_EQ(planted.size(), 4u);
     EXPECT_EQ(planted[0].rfind("object 2 (Pipe with external cone): its drawing is its path (drawn in ", 0), 0u)
         << planted[0];
     EXPECT_EQ(planted[1].rfind("object 2 (Pipe with external cone): its rPipeLen is its path's length (rPipeLen ", 0), 0u)
         << planted[1];
     EXPECT_EQ(planted[2].rfind("object 2 (Pipe with external cone): a joined end lies on its part's port (its end (", 0), 0u)
         << planted[2];
+    EXPECT_EQ(planted[3].rfind("object 2 (Pipe with external cone): a pipe is joined at its start and its end only (it "
+                               "holds 3 joins, the third to object ",
+                               0),
+              0u)
+        << planted[3];
 }
 
 }  // namespace

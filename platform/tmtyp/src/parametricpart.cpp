@@ -436,8 +436,9 @@ public:
         for (INT i = 0; params && i < params->items.GetSize(); ++i)
             names.append(" ").append(Utf8(params->items.ElementAt(i).name));
         Log("linkTo " + std::to_string(ids.GetSize()) + " " + std::to_string(flag) + names);
-        const bool atEnd = params && ids.GetSize() == 1 && LinkAtEnd(ids.ElementAt(0), *params);
-        for (INT i = 0; !atEnd && i < ids.GetSize(); ++i)
+        const bool placed = params && ids.GetSize() == 1 &&
+                            (LinkAtEnd(ids.ElementAt(0), *params) || LinkAtStart(ids.ElementAt(0), *params));
+        for (INT i = 0; !placed && i < ids.GetSize(); ++i)
             Link(ids.ElementAt(i));
         if (params && ids.GetSize() == 1)
             RecordPort(ids.ElementAt(0), *params);
@@ -868,6 +869,17 @@ private:
         if (links.GetSize() == 0)
             links.Add(trmWorkID());
         links.Add(id);
+        Depend(id, true);
+        return true;
+    }
+
+    // A start joined after the end fills the place the end's link kept empty for it.
+    bool LinkAtStart(const trmWorkID& id, const TmParamList& params) {
+        TmParamItem end;
+        if (!params.Find(u"rPart", end) || end.number != 0 || links.GetSize() != 2 || !links.ElementAt(0).IsNull() ||
+            links.ElementAt(1) == id)
+            return false;
+        links.ElementAt(0) = id;
         Depend(id, true);
         return true;
     }

@@ -223,6 +223,34 @@ TrmStringW FormatNumberInWords(double value, LPCWSTR format) {
     return text;
 }
 
+namespace {
+
+// The fewest significant digits, from six, whose "%g" text reads back as the very number.
+int ExactDigits(double value) {
+    constexpr int kShortest = 6, kRoundTrip = 17;
+    TrmStringW text;
+    for (int digits = kShortest; digits < kRoundTrip; ++digits) {
+        text.Format(u"%.*g", digits, value);
+        if (text.ParseDouble() == value)
+            return digits;
+    }
+    return kRoundTrip;
+}
+
+}  // namespace
+
+TrmStringW ExactNumberText(double value) {
+    TrmStringW text;
+    text.Format(u"%.*g", ExactDigits(value), value);
+    return text;
+}
+
+TrmStringW FormatExactInWords(double value) {
+    TrmStringW format;
+    format.Format(u"%%.%dg", ExactDigits(value));
+    return FormatNumberInWords(value, format);
+}
+
 TRMVariant& TRMVariant::operator=(const TRMVariant& other) {
     if (this == &other)
         return *this;

@@ -105,32 +105,8 @@ TrmStringW FormatDouble(double value) {
     return FormatDouble(text, value);
 }
 
-namespace {
-
-// The fewest significant digits, from six, whose "%g" text reads back as the very number.
-int ExactDigits(double value) {
-    constexpr int kShortest = 6, kRoundTrip = 17;
-    TrmStringW text;
-    for (int digits = kShortest; digits < kRoundTrip; ++digits) {
-        text.Format(u"%.*g", digits, value);
-        if (ParseDouble(text) == value)
-            return digits;
-    }
-    return kRoundTrip;
-}
-
-}  // namespace
-
 TrmStringW FormatDoubleExact(double value) {
-    TrmStringW text;
-    text.Format(u"%.*g", ExactDigits(value), value);
-    return text;
-}
-
-TrmStringW FormatExactInWords(double value) {
-    TrmStringW format;
-    format.Format(u"%%.%dg", ExactDigits(value));
-    return FormatNumberInWords(value, format);
+    return ExactNumberText(value);
 }
 
 double ParseDouble(LPCWSTR text) {

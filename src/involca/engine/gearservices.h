@@ -48,9 +48,7 @@ TrmStringW FormatDouble(double value);
 // The shortest "%g" text that reads back as the very number: what was typed for it, where "%g"
 // would round 2.0000000001 to 2.
 TrmStringW FormatDoubleExact(double value);
-// The same with the session's decimal separator: a stored value said as it is held, so that a
-// value refused for a fraction shows the fraction.
-TrmStringW FormatExactInWords(double value);
+// Said to the person with the session's decimal separator: FormatExactInWords (tmtyp/numbertext.h).
 // A number typed with "." or "," as the decimal separator; text that is no number reads as 0.
 double ParseDouble(LPCWSTR text);
 INT ParseInt(LPCWSTR text);

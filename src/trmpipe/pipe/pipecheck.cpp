@@ -64,6 +64,14 @@ double OffAxis(const TmGePoint3d& point, const TmParamItem& port) {
 void CheckJoinedEnds(ITmIfaceEB98CA4F& part, const CManipulationTools& tools, TmInvariantReport& report) {
     if (tools.m_PathM2.GetSize() == 0 && tools.m_PathM1.GetSize() == 0)
         return;
+    // A join past the two ends is one no move of its part refits the pipe to.
+    if (part.links.GetSize() > 2) {
+        const ITmObject* beyond = gpTmObjManager->getObject(part.links.GetData()[2]);
+        const TmObjectPart* joined = beyond ? beyond->platformPart() : nullptr;
+        report.Broken("a pipe is joined at its start and its end only",
+                      "it holds " + std::to_string(part.links.GetSize()) + " joins, the third to object " +
+                          std::to_string(joined ? joined->number() : 0));
+    }
     for (const bool atEnd : {false, true}) {
         TmParamItem port;
         trmWorkID partId;

@@ -55,13 +55,6 @@ void SetDisplayFactor(const trmWorkID& id, double factor) {
         part->setDisplayFactor(factor);
 }
 
-// Reads "%lf" with a point or a comma as the decimal separator.
-TrmStringW NumberText(double value) {
-    TrmStringW text;
-    text.Format(u"%g", value);
-    return text;
-}
-
 // A typed distance the node cannot take, named with the bound it passed and the one it keeps.
 void RefuseDistance(const TrmStringW& text, UINT reasonId, double bound, double kept) {
     TrmStringW message;
@@ -208,11 +201,12 @@ HRESULT trmCmd_InsertNodeIntoPipe::RefusePick(const PipeGeometryItem& input) {
 
 // The typed distance is taken only where the node leaves the minimum straight on both sides; a
 // text that is no finite number, or a distance that does not, is named and asked again. Cancel
-// keeps the picked distance.
+// keeps the picked distance. The box offers the picked distance as it is held, in the session's
+// words, so that OK on it keeps the very pick.
 void trmCmd_InsertNodeIntoPipe::AskDistance() {
     const double minStraight = pickTools ? pickTools->m_MinStraight : 0.0;
     const double length = segStart.distanceTo(segEnd);
-    TrmStringW text = NumberText(startDistance);
+    TrmStringW text = FormatExactInWords(startDistance);
     double value = 0;
     for (;;) {
         VxInputTextWnd box;
@@ -309,6 +303,8 @@ HRESULT trmCmd_InsertNodeIntoPipe::JoinSecondPipe() {
     HRESULT result = TakeSecondPort(obtained);
     if (SUCCEEDED(result) && obtained)
         result = RefitSecondPipe();
+    if (FAILED(result) && RefuseUnreachableRest() == E_ACCESSDENIED)
+        return E_ACCESSDENIED;
     if (SUCCEEDED(result) && obtained)
         result = ConnectSecondPipe();
     if (SUCCEEDED(result) && obtained) {

@@ -61,9 +61,17 @@ public:
     HRESULT WriteSecondPath();
     HRESULT TakeSecondPort(bool& obtained);
     HRESULT ConnectSecondPipe();
+    // The nipples at the old pipe's far end, read before the cut, pass to the second pipe once it
+    // holds that end.
+    void KeepEndFittings();
+    void HandOverEndFittings();
     HRESULT BuildSecondPipeFittings();
     // The re-fit of the second pipe's start to the chosen port (pipesplitfit.cpp).
     HRESULT RefitSecondPipe();
+    // A second pipe joined at its far end that no refit takes from the node's port to that part:
+    // the person is told why and the whole cut is given back (E_ACCESSDENIED); S_FALSE where the
+    // far end is free, for the person to decide.
+    HRESULT RefuseUnreachableRest();
     void WritePipeLengths();
 
     trmWorkID previewId, documentId;
@@ -81,6 +89,7 @@ public:
     TrmArray<TmGePoint3d> savedPoints;
     TrmArray<TmPathPointM2> savedPathM2;
     TrmArray<PathSectionRow> savedRows;
+    trmWorkIDArray endFittingIds;
     INT cutIndex = 0;
     INT state = kInsStarted;
     INT nodePort = 1;

@@ -139,6 +139,32 @@ static HRESULT RebuildStraight(CManipulationTools& t, INT kind, const TmGePoint3
     return m2 ? t.WritePath(kWritePathM2, kFormM2) : t.WritePath(kWritePoints, kFormM1);
 }
 
+// A pipe joined at its start alone follows its part's move whole, its shape kept, as a straight one
+// does: where the start keeps its direction and the far end is plain and joined to nothing.
+static bool FollowsWhole(const CManipulationTools& t, INT kind, const TmGeVector3d& d) {
+    const trmWorkIDArray& links = t.m_pObject->links;
+    const bool startJoinedAlone =
+        links.GetSize() > 0 && !IsNullObjectId(links.GetData()[0]) && !BothEndsLinked(*t.m_pObject);
+    return kind == 1 && startJoinedAlone && t.m_EndKind == kEndPlain && Equal(d, t.m_Ends.startDir);
+}
+
+static HRESULT MoveWhole(CManipulationTools& t, const TmGePoint3d& p) {
+    const TmGeVector3d shift = p - t.m_Ends.startPoint;
+    for (INT i = 0; i < t.m_PathM2.GetSize(); ++i) {
+        TmPathPointM2& e = t.m_PathM2.GetData()[i];
+        e.x += shift.x, e.y += shift.y, e.z += shift.z;
+        if (e.radius > 0)
+            e.cx += shift.x, e.cy += shift.y, e.cz += shift.z;
+    }
+    for (INT i = 0; i < t.m_Points.GetSize(); ++i)
+        t.m_Points.GetData()[i] += shift;
+    for (INT i = 0; i < t.m_Rows.GetSize(); ++i)
+        t.m_Rows.GetData()[i].point += shift;
+    t.m_pObject->origin = p;
+    t.InitCoordSystem();
+    return t.m_Version == 3 ? t.WritePath(kWritePathM2, kFormM2) : t.WritePath(kWritePoints, kFormM1);
+}
+
 static HRESULT RebuildOneBendM1(CManipulationTools& t, INT kind, const TmGePoint3d& p, const TmGeVector3d& d) {
     TmGePoint3d* points = t.m_Points.GetData();
     const double r = t.m_Rows.GetData()[1].radius;
@@ -403,6 +429,20 @@ static INT OneBendGroup(const CManipulationTools& t) {
     return n > 5 ? -1 : -2;
 }
 
+// The bends next to the moved end refitted to its new place, the rest of the path kept.
+static HRESULT RefitBends(CManipulationTools& t, INT n, INT kind, const TmGePoint3d& point,
+                          const TmGeVector3d& direction) {
+    if (t.m_Version != 3)
+        return n == 3 ? RebuildOneBendM1(t, kind, point, direction) : RebuildTwoBendsM1(t, kind, point, direction);
+    if (n > 3)
+        SignBulgesByTurn(t.m_PathM2, t.m_PlaneNormal);
+    const INT group = OneBendGroup(t);
+    if (group == -2)
+        return E_NOTIMPL;
+    return group >= 0 ? RebuildOneBendM2(t, kind, point, direction, group)
+                      : RebuildTwoBendsM2(t, kind, point, direction);
+}
+
 HRESULT CManipulationTools::RebuildPath(INT kind, const TmGePoint3d& point, const TmGeVector3d& direction) {
     if (kind != 1 && kind != 2)
         return E_INVALIDARG;
@@ -418,14 +458,12 @@ HRESULT CManipulationTools::RebuildPath(INT kind, const TmGePoint3d& point, cons
         ShowLimitsMessage();
         return E_FAIL;
     }
-    if (m_Version != 3)
-        return n == 3 ? RebuildOneBendM1(*this, kind, point, direction)
-                      : RebuildTwoBendsM1(*this, kind, point, direction);
-    if (n > 3)
-        SignBulgesByTurn(m_PathM2, m_PlaneNormal);
-    const INT group = OneBendGroup(*this);
-    if (group == -2)
-        return E_NOTIMPL;
-    return group >= 0 ? RebuildOneBendM2(*this, kind, point, direction, group)
-                      : RebuildTwoBendsM2(*this, kind, point, direction);
+    const HRESULT refit = RefitBends(*this, n, kind, point, direction);
+    if (SUCCEEDED(refit) || !FollowsWhole(*this, kind, direction))
+        return refit;
+    // The bends found no way to the moved start: the pipe, free at its far end, goes along whole.
+    const HRESULT reread = ReadPath();
+    if (FAILED(reread))
+        ERRRET(reread);
+    return MoveWhole(*this, point);
 }

@@ -8,6 +8,7 @@
 #include "pipecreatefn.h"
 #include "pipeinsnode.h"
 #include "pipestartup.h"
+#include "pipevalues.h"
 #include "resource.h"
 #include "route/routeobj.h"
 #include "tmtyp/context.h"
@@ -126,6 +127,17 @@ bool DropFromStart(TrmArray<T>& items, INT drop) {
 void PlaceM2(TmPathPointM2& entry, const TmGePoint3d& point) {
     entry.x = point.x, entry.y = point.y, entry.z = point.z;
     entry.radius = 0, entry.bulge = 0, entry.attribute = 0;
+}
+
+// The fittings on the pipe's end at `point`, looking along `direction`: a straight pipe's other
+// end (at `other`) lies on that axis too, and its fittings are nearer it.
+std::vector<ITmIfaceEB98CA4F*> FittingsNearEnd(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point,
+                                               const TmGeVector3d& direction, const TmGePoint3d& other) {
+    std::vector<ITmIfaceEB98CA4F*> fittings = FittingsOnEnd(pipe, point, direction);
+    std::erase_if(fittings, [&](ITmIfaceEB98CA4F* fitting) {
+        return fitting->origin.distanceTo(point) >= fitting->origin.distanceTo(other);
+    });
+    return fittings;
 }
 
 }  // namespace
@@ -382,6 +394,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::CutFirstPipe() {
     double at = 0;
     if (!CutPlace(*cut, line, at))
         ERRRET(E_FAIL);
+    KeepEndFittings();
     cutIndex = line.numVerts();
     for (INT i = 0; i < line.numVerts(); ++i) {
         double d = 0;
@@ -538,7 +551,10 @@ HRESULT trmCmd_InsertNodeIntoPipe::WriteSecondPath() {
         result = first->ReadPath();
     if (FAILED(result))
         ERRRET(result);
+    // The new part was opened with the layout this host writes; it takes the old pipe's, and
+    // with it the frame that layout keeps its points in (a plan path lies in the placement).
     tools->m_Version = first->m_Version;
+    tools->InitCoordSystem();
     const INT drop = cutIndex - 2;
     if (savedPoints.GetSize() > 0) {
         tools->m_Points = savedPoints;
@@ -609,6 +625,7 @@ HRESULT trmCmd_InsertNodeIntoPipe::ConnectSecondPipe() {
         const HRESULT result = LinkWithCone(*pipe, nodeId, 0, tools->m_SnapPoint);
         if (FAILED(result))
             ERRRET(result);
+        HandOverEndFittings();
         return S_OK;
     }
     SetPoint(*pipe, u"pntKit1", tools->m_SnapPoint);
@@ -632,6 +649,27 @@ HRESULT trmCmd_InsertNodeIntoPipe::ConnectSecondPipe() {
     return S_OK;
 }
 
+void trmCmd_InsertNodeIntoPipe::KeepEndFittings() {
+    endFittingIds.RemoveAll();
+    PipePart pipe = PartById(pipeId);
+    if (!pipe)
+        return;
+    TmGePoint3d start, end;
+    TmGeVector3d startDirection, direction;
+    PipeEndPlace(*pipe, false, start, startDirection);
+    PipeEndPlace(*pipe, true, end, direction);
+    for (ITmIfaceEB98CA4F* fitting : FittingsNearEnd(*pipe, end, direction, start))
+        endFittingIds.Add(fitting->getWorkID());
+}
+
+void trmCmd_InsertNodeIntoPipe::HandOverEndFittings() {
+    for (INT i = 0; i < endFittingIds.GetSize(); ++i) {
+        if (PipePart fitting = PartById(endFittingIds.GetData()[i]))
+            RefitFitting(*fitting, pipeId, secondPipeId);
+    }
+    endFittingIds.RemoveAll();
+}
+
 HRESULT trmCmd_InsertNodeIntoPipe::BuildSecondPipeFittings() {
     PipePart pipe = PartById(secondPipeId);
     if (!pipe)
@@ -647,7 +685,9 @@ HRESULT trmCmd_InsertNodeIntoPipe::BuildSecondPipeFittings() {
         TmGeVector3d direction;
     } sides[] = {{!IsNullObjectId(start), ends.startPoint, ends.startDir}, {!IsNullObjectId(end), ends.endPoint, ends.endDir}};
     for (const auto& side : sides) {
-        if (!side.linked)
+        // The far end keeps the nipple the old pipe had there.
+        const TmGePoint3d& other = &side == sides ? ends.endPoint : ends.startPoint;
+        if (!side.linked || !FittingsNearEnd(*pipe, side.point, side.direction, other).empty())
             continue;
         HRESULT status = S_OK;
         const NippleOutcome outcome = BuildNippleAndNut(secondPipeId, side.point, side.direction, status);

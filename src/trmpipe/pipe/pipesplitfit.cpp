@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include "pipeinsnode.h"
+#include "resource.h"
+#include "route/routeobj.h"
+#include "tmtyp/context.h"
+#include "tmtyp/objmanager.h"
 
 namespace {
 
@@ -320,4 +324,20 @@ HRESULT trmCmd_InsertNodeIntoPipe::RefitSecondPipe() {
     if (n - 2 > 1)
         path.ElementAt(n - 2).attribute = n;
     return tools->WritePath(kWritePathM1, kFormM1);
+}
+
+HRESULT trmCmd_InsertNodeIntoPipe::RefuseUnreachableRest() {
+    if (IsNullObjectId(endLinkId))
+        return S_FALSE;
+    PipePart pipe(gpTmObjManager->getObject(pipeId));
+    PipePart part(gpTmObjManager->getObject(endLinkId));
+    if (!pipe || !part)
+        return S_FALSE;
+    const TmObjectPart* own = pipe->platformPart();
+    const TmObjectPart* joined = part->platformPart();
+    TrmStringW message;
+    message.Format(ResString(IDS_INSNODE_REST_CANNOT_REACH), pipe->name.GetString(), own ? own->number() : 0,
+                   part->name.GetString(), joined ? joined->number() : 0);
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
 }

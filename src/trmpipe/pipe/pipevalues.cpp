@@ -638,11 +638,20 @@ void TakeFittingsAlong(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& from, const Tm
                                     toY, toDirection.crossProduct(toY));
     const bool following = gFittingsFollow;
     gFittingsFollow = true;
-    for (ITmIfaceEB98CA4F* fitting : FittingsOn(pipe)) {
-        if (SitsOnEnd(*fitting, from, fromDirection))
-            TakeAlong(*fitting, matrix);
-    }
+    for (ITmIfaceEB98CA4F* fitting : FittingsOnEnd(pipe, from, fromDirection))
+        TakeAlong(*fitting, matrix);
     gFittingsFollow = following;
+}
+
+std::vector<ITmIfaceEB98CA4F*> FittingsOnEnd(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point,
+                                             const TmGeVector3d& direction) {
+    std::vector<ITmIfaceEB98CA4F*> fittings = FittingsOn(pipe);
+    std::erase_if(fittings, [&](ITmIfaceEB98CA4F* fitting) { return !SitsOnEnd(*fitting, point, direction); });
+    return fittings;
+}
+
+void RefitFitting(ITmIfaceEB98CA4F& fitting, const trmWorkID& from, const trmWorkID& to) {
+    Relink(fitting, from, to);
 }
 
 int PipeResetPathEndWithFittings(int* count, TmParamItem** items, const trmWorkID* objectId, void* extra) {

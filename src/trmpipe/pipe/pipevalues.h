@@ -51,6 +51,12 @@ constexpr double kFittingOnEnd = 1e-4;
 // Whether the fitting sits on the pipe's end at the point looking along the direction: on that
 // end's axis, where an external cone sets the pipe's end into the port it is fitted at.
 bool SitsOnEnd(const ITmIfaceEB98CA4F& fitting, const TmGePoint3d& point, const TmGeVector3d& direction);
+// The fittings on the pipe (FittingsOn) that sit on its end at `point`, looking along `direction`.
+std::vector<ITmIfaceEB98CA4F*> FittingsOnEnd(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& point,
+                                             const TmGeVector3d& direction);
+// The fitting fitted to the part `to` where it was fitted to `from`: a pipe cut in two hands the
+// nipple at its far end to the pipe that holds that end now.
+void RefitFitting(ITmIfaceEB98CA4F& fitting, const trmWorkID& from, const trmWorkID& to);
 // The fittings that sit on the pipe's end at `from`, looking along `fromDirection`, taken along
 // to where that end is now.
 void TakeFittingsAlong(ITmIfaceEB98CA4F& pipe, const TmGePoint3d& from, const TmGeVector3d& fromDirection,

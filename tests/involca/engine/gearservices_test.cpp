@@ -45,10 +45,6 @@ TEST_F(InvolcaTest, NumbersInWordsAreWrittenOutInFull) {
         EXPECT_EQ(Utf8(FormatNumberInWords(n.value)), n.russian);
         trm::SetUiLanguage(0x0409);
     }
-    EXPECT_EQ(Utf8(FormatExactInWords(5.0000001)), "5.0000001");
-    trm::SetUiLanguage(0x0419);
-    EXPECT_EQ(Utf8(FormatExactInWords(999.9999999)), "999,9999999");
-    trm::SetUiLanguage(0x0409);
 }
 
 TEST_F(InvolcaTest, ParserItemsGoToAndFromText) {

@@ -117,6 +117,28 @@ TEST_F(Values, NumbersInWordsTakeTheSessionsDecimalSeparator) {
     trm::SetUiLanguage(0x0409);
 }
 
+// A number offered for the person to keep is written as it is held, every digit it needs and no
+// more, in the session's words: printf's six digits would give 1.23457e+06 back for 1234567.5.
+TEST_F(Values, ExactNumbersReadBackAsTheVeryNumber) {
+    const struct {
+        double value;
+        const char* english;
+        const char* russian;
+    } rows[] = {
+        {1234567.5, "1234567.5", "1234567,5"}, {5.0000001, "5.0000001", "5,0000001"},
+        {999.9999999, "999.9999999", "999,9999999"}, {150.5, "150.5", "150,5"}, {0.1, "0.1", "0,1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.english);
+        EXPECT_EQ(Utf8(ExactNumberText(row.value)), row.english);
+        EXPECT_EQ(Utf8(FormatExactInWords(row.value)), row.english);
+        trm::SetUiLanguage(0x0419);
+        EXPECT_EQ(Utf8(FormatExactInWords(row.value)), row.russian);
+        EXPECT_EQ(Utf8(ExactNumberText(row.value)), row.english);
+        trm::SetUiLanguage(0x0409);
+    }
+}
+
 TEST_F(Values, IdsConvertToAndFromText) {
     const trmWorkID id(kGuid, 4);
     const TRMVariant value(id);

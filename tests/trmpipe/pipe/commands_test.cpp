@@ -185,7 +185,13 @@ TEST_F(PipeCommands, ResetPipePathEndMovesOnlyLinkedEnds) {
     EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 1);
     EXPECT_TRUE(part->origin.isEqualTo(P(0, 20, 0)));
 
+    // Past the corner no bend reaches the kept leg: a pipe free at its far end follows whole, one
+    // joined there too is refused.
     items[1].point = P(300, 20, 0);
+    EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), 1);
+    EXPECT_TRUE(part->origin.isEqualTo(P(300, 20, 0)));
+    items[1].point = P(600, 40, 0);
+    part->links.Add(trmWorkID(6, 6));
     Script("answer 1606 ok");
     EXPECT_EQ(Call(PipeResetPathEnd, items, part->getWorkID()), -1);
     items[0].number = 3;

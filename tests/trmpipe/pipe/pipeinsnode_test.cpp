@@ -230,25 +230,21 @@ TEST_F(InsertNode, PicksAndTypedDistances) {
     }
 }
 
-// A straight second pipe turns to the port only when the old end was free; otherwise the user is
-// asked: Yes undoes the whole command, No keeps the cut pipe and the node.
-TEST_F(InsertNode, ASecondPipeThatCannotBeBuiltAsksToUndo) {
-    for (const char* answer : {"yes", "no"}) {
-        PipePart pipe = CataloguePipe(2, {{-100, 0, 0, 0}, {300, 0, 0, 0}});
-        PipePart end = MakePipe(P(300, 0, 0), V(1, 0, 0), P(400, 0, 0), V(-1, 0, 0), 16.0, u"2ExtCone");
-        pipe->links.Add(end->getWorkID());
-        const trmWorkID id = pipe->getWorkID();
-        const INT objects = Document()->objectCount();
-        AxisLineUnderPicks(pipe, P(-100, 0, 0), P(300, 0, 0));
-        Script(Pick(pipe) + Distance(nullptr) + "menu \"2ExtCone\"\nesc\nanswer 57703 " + answer);
-        RunInsertNodeCommand(TRMVariant());
-        const bool undone = std::string(answer) == "yes";
-        EXPECT_EQ(Document()->objectCount(), undone ? objects : objects + 1) << answer;
-        ExpectPoints(PathOf(id), undone ? std::vector<P>{P(-100, 0, 0), P(300, 0, 0)} : std::vector<P>{P(-100, 0, 0), P()},
-                     answer);
-        EXPECT_EQ(EventsOf("trans").back(), undone ? "undo cancel undo" : "undo end") << answer;
-        ClearDocument();
-    }
+// A straight second pipe turns to the port only when the old end was free; a rest joined at its far
+// end that no path takes from the node's port to that part is refused in words and the whole cut
+// given back (a bare question once asked to undo it, and No left the cut pipe apart from the part).
+TEST_F(InsertNode, ASecondPipeThatCannotReachThePartAtItsEndIsRefusedInWords) {
+    PipePart pipe = CataloguePipe(2, {{-100, 0, 0, 0}, {300, 0, 0, 0}});
+    PipePart end = MakePipe(P(300, 0, 0), V(1, 0, 0), P(400, 0, 0), V(-1, 0, 0), 16.0, u"2ExtCone");
+    pipe->links.Add(end->getWorkID());
+    const trmWorkID id = pipe->getWorkID();
+    const INT objects = Document()->objectCount();
+    AxisLineUnderPicks(pipe, P(-100, 0, 0), P(300, 0, 0));
+    Script(Pick(pipe) + Distance(nullptr) + "menu \"2ExtCone\"\nesc\nanswer \"The node is not inserted: the rest of \" ok");
+    EXPECT_EQ(RunInsertNodeCommand(TRMVariant()), E_ACCESSDENIED);
+    EXPECT_EQ(Document()->objectCount(), objects);
+    ExpectPoints(PathOf(id), std::vector<P>{P(-100, 0, 0), P(300, 0, 0)}, "refused");
+    EXPECT_EQ(EventsOf("trans").back(), "undo cancel undo");
 }
 
 // A node that does not fit the pipe's cones is refused and the catalogue offered again; a free

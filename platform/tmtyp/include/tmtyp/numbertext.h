@@ -14,3 +14,10 @@ TrmStringW GeneralNumberText(double value, INT precision);
 // English), as the person types numbers beside it, and written out in full (10000000, not
 // 1e+07). Files and stored values keep the point.
 TrmStringW FormatNumberInWords(double value, LPCWSTR format = u"%g");
+
+// A number as it is held: the fewest significant digits, from six, whose "%g" text reads back as
+// the very number ("1234567.5", not printf's "1.23457e+06"); with a point.
+TrmStringW ExactNumberText(double value);
+// The same said to the person (FormatNumberInWords): a value offered in a box for the person to
+// keep or edit, or a stored value a refusal names, read back as the very number.
+TrmStringW FormatExactInWords(double value);
