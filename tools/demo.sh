@@ -401,6 +401,7 @@ describe_output() {
         pipeliftedback.trmdoc) what="the DWG-type pipe saved off the drawing's plane, moved back onto it" ;;
         pipeliftedadvice.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when a move along Z that kept it off was refused" ;;
         pipeliftedcopy.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when its copy was refused" ;;
+        pipeliftedinplane.trmdoc) what="the DWG-type pipe saved off the drawing's plane, left as it was when its move within the plane was refused" ;;
         pipebendbroken.trmdoc) what="the document of the pipe whose first bend is broken, saved as it was read" ;;
         insnodebend.trmdoc) what="the 2D pipes' document as it was: a node asked for on a pipe's bend was refused in words" ;;
         insnodeoutline.trmdoc) what="the 2D pipes' document as it was: a node asked for off a pipe's axis was refused in words" ;;
@@ -1571,6 +1572,9 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$top/data/examples/pipelifted.trmdoc" "$dir/pipeliftedcopy.trmdoc"
     demo_refused dwg pipeliftedcopy.trmdoc pipeliftedcopy.trms \
         "the DWG-type pipe saved off the drawing's plane copied along it: the copy not made, the box naming the height and asking to move the pipe onto the plane first"
+    cp "$top/data/examples/pipelifted.trmdoc" "$dir/pipeliftedinplane.trmdoc"
+    demo_refused dwg pipeliftedinplane.trmdoc pipeliftedinplane.trms \
+        "the DWG-type pipe saved off the drawing's plane moved within it: refused, its shape and length kept, the box advising the move that lands it on the plane first"
     demo_step dwg insnodemove.trmdoc insnodemove.trms \
         "a node cut into a straight pipe moved along the straight's axis: the straight takes the length, the pipe at its other port follows; undone, moved again"
     cp "$dir/insnodemove.trmdoc" "$dir/insnoderefused.trmdoc"

@@ -1465,9 +1465,11 @@ TEST_F(ExampleSession, ADwgPipeSavedOffThePlaneIsMovedBackOntoIt) {
 
 // A DWG-type pipe saved 40 off the drawing's plane, moved or copied along Z by less than takes it
 // back (pipeliftedadvice.trms): the refusal advised "0 along Z", which the pipe, off the plane,
-// cannot take either. It advises the move that lands the pipe on the plane, -40, with the numbers
-// written as the session's language writes them, on either host kind; the advised move is then
-// taken, and the mended pipe undone, reopened and opened by the other host kind.
+// cannot take either. Moved within the plane (pipeliftedinplane.trms), it was taken silently and
+// rebuilt down to the plane, 1523.68 long where it was 412.832. Each advises the move that lands
+// the pipe on the plane, -40, with the numbers written as the session's language writes them, on
+// either host kind, the pipe left as it was; the advised move is then taken, and the mended pipe
+// moved within the plane, undone, reopened and opened by the other host kind.
 TEST_F(ExampleSession, AMoveAlongZOfAPipeSavedOffThePlaneAdvisesTheMoveThatLandsIt) {
     const struct {
         const char* step;
@@ -1486,6 +1488,13 @@ TEST_F(ExampleSession, AMoveAlongZOfAPipeSavedOffThePlaneAdvisesTheMoveThatLands
          "and a copy by 20.5 along Z would lie off it too. Copy it by -40 along Z, which lands the copy on the plane."},
         {"command copy 5 10,0,20.5\nanswer * ok\n", trm::kDwgHost, trm::host::Language::Russian,
          "и копия на 20,5 по Z тоже легла бы вне её. Копируйте на -40 по Z — так копия ляжет на плоскость."},
+        {"play \"" TRM_EXAMPLES_DIR "/pipeliftedinplane.trms\"\n", trm::kDwgHost, trm::host::Language::English,
+         "Pipe with external cone 5 keeps its place: the pipe lies up to 40 off the drawing's plane z = 0, and a move "
+         "within the plane would keep it off the plane. Move it by -40 along Z first, which lands it on the plane, "
+         "then move it within the plane."},
+        {"command move 5 0,10,0\nanswer * ok\n", trm::kInventorHost, trm::host::Language::Russian,
+         "Труба «Pipe with external cone» 5 остаётся на месте: труба лежит до 40 от плоскости чертежа z = 0, и "
+         "перемещение в плоскости оставило бы её вне плоскости. Сначала переместите её на -40 по Z"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
@@ -1496,9 +1505,18 @@ TEST_F(ExampleSession, AMoveAlongZOfAPipeSavedOffThePlaneAdvisesTheMoveThatLands
         EXPECT_EQ(PlayText(c.step, c.host, document, nullptr, c.language), trm::host::kExitFailed);
         EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
         EXPECT_EQ(SaidCount(c.said), 1u);
+        double length = 0;
+        const auto look = [&](ITmDocument& document) {
+            length = Number(*PartsOfKind(document, u"PipeWithExternalCone").back(), u"rPipeLen");
+        };
         NewProcess();
-        EXPECT_EQ(PlayText("command move 5 0,0,-40\n", c.host, document, nullptr, c.language), trm::host::kExitOk)
+        EXPECT_EQ(PlayText("command move 5 0,0,-40\n", c.host, document, look, c.language), trm::host::kExitOk)
             << m_err.str();
+        EXPECT_NEAR(length, 412.832, 1e-3);
+        NewProcess();
+        EXPECT_EQ(PlayText("command move 5 100,0,0\n", c.host, document, look, c.language), trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NEAR(length, 412.832, 1e-3);
         NewProcess();
         PlayNextSteps("command move 5 0,40,0\ncommand undo\n", c.host, document);
     }

@@ -303,6 +303,22 @@ double LandingMoveAlongZ(const CManipulationTools& tools, double off) {
     return 0;
 }
 
+// A pipe saved off the drawing's plane moved within the plane would have its ends' chains built
+// anew down to the plane, its shape and length lost: it is first taken back onto the plane, as
+// the person is advised.
+HRESULT KeepLiftedPipeInItsPlace(ITmIfaceEB98CA4F& pipe, CManipulationTools& tools, const TmGeMatrix3d& move) {
+    const double off = HeightKeptOffPlane(tools, move);
+    if (off == 0)
+        return S_FALSE;
+    const TrmStringW height = FormatNumberInWords(off, u"%.10g");
+    const TrmStringW landing = FormatNumberInWords(LandingMoveAlongZ(tools, off), u"%.10g");
+    TrmStringW message;
+    message.Format(ResString(IDS_LIFTED_PIPE_MOVE_IN_PLANE), pipe.name.GetString(), ObjectNumber(pipe),
+                   height.GetString(), landing.GetString());
+    gpTmContext->showMessage(message, MB_ICONWARNING);
+    return E_ACCESSDENIED;
+}
+
 // A move or copy along Z of a pipe saved off the drawing's plane that leaves it off the plane is
 // refused advising the move that lands it there, not one "within the plane", which the pipe does
 // not lie in. S_FALSE for a pipe on the plane, or a move that lands it.
@@ -331,14 +347,14 @@ HRESULT KeepPipeInDrawingPlane(ITmIfaceEB98CA4F& pipe, const TmGeMatrix3d& move)
     const double* z = move.entry[2];
     // A copy not yet in a document has no number of its own to be named by.
     const bool copy = !pipe.platformPart();
-    if (pipe.exData.GetSize() == 0 || (KeepsHeights(move) && !copy))
+    if (pipe.exData.GetSize() == 0)
         return S_FALSE;
     TObjPtr<CManipulationTools> tools;
     tools.Attach(new CManipulationTools(PipePart(&pipe)));
     if (!KeptInDrawingPlane(tools->m_Version))
         return S_FALSE;
     if (KeepsHeights(move))
-        return KeepCopyOfLiftedPipeOnPlane(pipe, *tools, move);
+        return copy ? KeepCopyOfLiftedPipeOnPlane(pipe, *tools, move) : KeepLiftedPipeInItsPlace(pipe, *tools, move);
     if (const HRESULT lifted = KeepLiftedPipeOffPlane(pipe, *tools, move, copy); lifted != S_FALSE)
         return lifted;
     if (BringsBackOntoPlane(*tools, move))
