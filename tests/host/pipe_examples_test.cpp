@@ -1682,7 +1682,7 @@ TEST_F(ExampleSession, ANodeCutIntoAPipeHandsTheKitAtItsFarEndToTheSecondPipe) {
             << m_err.str();
         EXPECT_TRUE(fittedTo == second);
         NewProcess();
-        const char* next = host == trm::kDwgHost ? "command move 1 0,-20,0\ncommand undo\n" : "command undo\n";
+        const char* next = host == trm::kDwgHost ? "command move 1 20,0,0\ncommand undo\n" : "command undo\n";
         PlayNextSteps(next, host, document);
     }
 }

@@ -458,12 +458,9 @@ HRESULT CManipulationTools::RebuildPath(INT kind, const TmGePoint3d& point, cons
         ShowLimitsMessage();
         return E_FAIL;
     }
-    const HRESULT refit = RefitBends(*this, n, kind, point, direction);
-    if (SUCCEEDED(refit) || !FollowsWhole(*this, kind, direction))
-        return refit;
-    // The bends found no way to the moved start: the pipe, free at its far end, goes along whole.
-    const HRESULT reread = ReadPath();
-    if (FAILED(reread))
-        ERRRET(reread);
-    return MoveWhole(*this, point);
+    // A pipe free at its far end whose start keeps its direction goes along whole, its shape kept:
+    // refitting its bends to the moved start would reshape a pipe nothing holds at the other end.
+    if (FollowsWhole(*this, kind, direction))
+        return MoveWhole(*this, point);
+    return RefitBends(*this, n, kind, point, direction);
 }
