@@ -55,6 +55,28 @@ protected:
 
     bool Pictured(const char* name) const { return std::filesystem::exists(TempDir() + "/build/demo/" + name); }
 
+    // Plays an example on `document` in a new process and gives the cutter heads of the
+    // document's bevel gear parts after it, in order; `more` looks at the document too. A failed
+    // play fails the test.
+    std::vector<double> HeadsAfter(const char* example, trm::HostIdentity host, const std::string& document,
+                                   trm::host::Language language,
+                                   const std::function<void(ITmDocument&, ITmIfaceEB98CA4F&)>& more = nullptr) {
+        NewProcess();
+        std::vector<double> heads;
+        const auto look = [&](ITmDocument& opened) {
+            for (ITmIfaceEB98CA4F* part : PartsNamed(opened, u"Bevel gear")) {
+                heads.push_back(Number(*part, u"dCutter"));
+                if (more)
+                    more(opened, *part);
+            }
+        };
+        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + example + "\"\n", host, document, look,
+                           language),
+                  trm::host::kExitOk)
+            << example << "\n" << m_err.str();
+        return heads;
+    }
+
     int m_pictures = 0;
 };
 
@@ -826,20 +848,11 @@ TEST_F(GearExample, ALinkedBevelPartJudgesItsCutterHeadAsItsAnalysisCuts) {
     } plays[] = {{"gearcutterheadlinked.trms", trm::kDwgHost, trm::host::Language::English, 55},
                  {"gearcutterheadlinkedreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, 60}};
     for (const auto& play : plays) {
-        NewProcess();
-        std::vector<double> heads;
         std::vector<bool> linked;
-        const auto look = [&](ITmDocument& document) {
-            const Analyses all;
-            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear")) {
-                heads.push_back(Number(*part, u"dCutter"));
-                linked.push_back(Linked(*part, all.IdOf("Two-side")));
-            }
-        };
-        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
-                           "linkedhead.trmdoc", look, play.language),
-                  trm::host::kExitOk)
-            << play.example << "\n" << m_err.str();
+        const auto heads = HeadsAfter(play.example, play.host, "linkedhead.trmdoc", play.language,
+                                      [&](ITmDocument&, ITmIfaceEB98CA4F& part) {
+                                          linked.push_back(Linked(part, Analyses().IdOf("Two-side")));
+                                      });
         EXPECT_EQ(heads, (std::vector<double>{play.linkedHead, 66.6})) << play.example;
         EXPECT_EQ(linked, (std::vector<bool>{true, false})) << play.example;
     }
@@ -859,19 +872,8 @@ TEST_F(GearExample, ALinkedPartLeftBehindByItsAnalysisIsToldSo) {
         double head;
     } plays[] = {{"gearpartoutofstep.trms", trm::kDwgHost, trm::host::Language::English, 55},
                  {"gearpartoutofstepreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, 70}};
-    for (const auto& play : plays) {
-        NewProcess();
-        std::vector<double> heads;
-        const auto look = [&](ITmDocument& document) {
-            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
-                heads.push_back(Number(*part, u"dCutter"));
-        };
-        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
-                           "outofstep.trmdoc", look, play.language),
-                  trm::host::kExitOk)
-            << play.example << "\n" << m_err.str();
-        EXPECT_EQ(heads, (std::vector<double>{play.head})) << play.example;
-    }
+    for (const auto& play : plays)
+        EXPECT_EQ(HeadsAfter(play.example, play.host, "outofstep.trmdoc", play.language), (std::vector<double>{play.head})) << play.example;
 }
 
 // Two bevel parts linked to one analysis, the wizard run from the pinion's dialog and the dialog
@@ -891,19 +893,8 @@ TEST_F(GearExample, EveryPartLinkedToTheAnalysisTheWizardChangedIsToldSo) {
                  {"gearpartsoutofstep_ru.trms", trm::kInventorHost, trm::host::Language::Russian, "partsoutofstep_ru.trmdoc"},
                  {"gearpartsoutofstepreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian,
                   "partsoutofstep.trmdoc"}};
-    for (const auto& play : plays) {
-        NewProcess();
-        std::vector<double> heads;
-        const auto look = [&](ITmDocument& document) {
-            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
-                heads.push_back(Number(*part, u"dCutter"));
-        };
-        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
-                           play.document, look, play.language),
-                  trm::host::kExitOk)
-            << play.example << "\n" << m_err.str();
-        EXPECT_EQ(heads, (std::vector<double>{55, 56})) << play.example;
-    }
+    for (const auto& play : plays)
+        EXPECT_EQ(HeadsAfter(play.example, play.host, play.document, play.language), (std::vector<double>{55, 56})) << play.example;
 }
 
 // The bevel part's cutter head typed at the terminal under form II at 35 degrees: too small for
@@ -994,19 +985,8 @@ TEST_F(GearExample, ACircularBevelPartIsCutWithItsOwnStandardClearance) {
         double head;
     } plays[] = {{"gearpartclearance.trms", trm::kDwgHost, trm::host::Language::English, 2000},
                  {"gearpartclearancereopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, 1900}};
-    for (const auto& play : plays) {
-        NewProcess();
-        std::vector<double> heads;
-        const auto look = [&](ITmDocument& document) {
-            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
-                heads.push_back(Number(*part, u"dCutter"));
-        };
-        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
-                           "partclearance.trmdoc", look, play.language),
-                  trm::host::kExitOk)
-            << play.example << "\n" << m_err.str();
-        EXPECT_EQ(heads, (std::vector<double>{play.head})) << play.example;
-    }
+    for (const auto& play : plays)
+        EXPECT_EQ(HeadsAfter(play.example, play.host, "partclearance.trmdoc", play.language), (std::vector<double>{play.head})) << play.example;
 }
 
 // Erasing the two-side analysis a bevel part was linked to judged the part, head 55 mm, as one
@@ -1024,18 +1004,9 @@ TEST_F(GearExample, APartWhoseAnalysisIsErasedIsToldWhatItNoLongerTakes) {
     } plays[] = {{"gearanalysiserased.trms", trm::kDwgHost, trm::host::Language::English, {70, 66.6}},
                  {"gearanalysiserasedreopen_ru.trms", trm::kInventorHost, trm::host::Language::Russian, {70, 66.6}}};
     for (const auto& play : plays) {
-        NewProcess();
-        std::vector<double> heads;
         size_t analyses = 0;
-        const auto look = [&](ITmDocument& document) {
-            analyses = Analyses().names.size();
-            for (ITmIfaceEB98CA4F* part : PartsNamed(document, u"Bevel gear"))
-                heads.push_back(Number(*part, u"dCutter"));
-        };
-        EXPECT_EQ(PlayText("play \"" + std::string(TRM_EXAMPLES_DIR) + "/" + play.example + "\"\n", play.host,
-                           "analysiserased.trmdoc", look, play.language),
-                  trm::host::kExitOk)
-            << play.example << "\n" << m_err.str();
+        const auto heads = HeadsAfter(play.example, play.host, "analysiserased.trmdoc", play.language,
+                                      [&](ITmDocument&, ITmIfaceEB98CA4F&) { analyses = Analyses().names.size(); });
         EXPECT_EQ(heads, play.heads) << play.example;
         EXPECT_EQ(analyses, 0u) << play.example;
     }
