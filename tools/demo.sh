@@ -353,6 +353,7 @@ describe_output() {
         bendradius.trmdoc) what="a route whose second bend took the largest radius its corner holds, typed in the value panel" ;;
         routemodes.trmdoc) what="a route run on along a target's axis, its first line locked, unlocked and erased" ;;
         routelockundo.trmdoc) what="a route whose first line was locked, the lock undone and redone twice, committed locked" ;;
+        routerelockundo.trmdoc) what="a route opened again, its first line locked, the lock undone, redone and undone, committed unlocked" ;;
         pipe3d.trmdoc) what="a pipe created and edited in the 3D pipe dialogs" ;;
         pipe3descape.trmdoc) what="two angles alone: the pipe drawn between them was given up with Escape" ;;
         pipeaxis.trmdoc) what="two 3D pipes, the second extended onto the first one's axis" ;;
@@ -724,6 +725,8 @@ run_demo() {
         "a route run on along a guide line of its target, the distance in the value panel; a line picked by a click locked, unlocked and erased"
     demo_step inventor routelockundo.trmdoc routelockundo.trms \
         "a line locked, the lock undone and redone twice: its glyph hidden and shown again with each step, the route committed locked"
+    demo_step inventor routerelockundo.trmdoc routerelockundo.trms \
+        "a route opened again: a line locked, the lock undone, redone and undone again, Undo offered after the Redo"
     # A read-only copy of the route: read, said so, and left as it was.
     cp "$dir/route.trmdoc" "$dir/routereadonly.trmdoc"
     chmod 444 "$dir/routereadonly.trmdoc"

@@ -426,6 +426,29 @@ TEST_F(RouteExampleSession, ALockUndoneAndRedoneShowsItsGlyphAgainAndTheRouteReo
         EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
 }
 
+// On a route opened again, the Redo of a lock leaves Undo offered: the press waiting during the
+// lock mode's selection is taken before the next one; the route committed after it opens whole
+// in a Russian session on the DWG-type host.
+TEST_F(RouteExampleSession, AnUndoAfterARedoIsOfferedOnARouteOpenedAgain) {
+    std::vector<TmDrawnItem> lines;
+    ASSERT_EQ(Play("routerelockundo.trms", trm::kInventorHost, "routerelockundo.trmdoc",
+                   [&](ITmDocument& document) { lines = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(lines.size(), 2u);
+
+    NewProcess();
+    m_language = trm::host::Language::Russian;
+    std::vector<TmDrawnItem> reopened;
+    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "routerelockundo.trmdoc",
+                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
+              trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(reopened.size(), lines.size());
+    for (const TmDrawnItem& line : lines)
+        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+}
+
 // Values no route can take, typed in the wizard, are each named in a message and the value held
 // stays: the maximal pipe length typed as a text and as 1e999; the bend radius typed as texts no
 // bend can have, left by the focus or by a pick in the drawing. The corner is rounded with the

@@ -228,19 +228,6 @@ bool NearestBodyRun(const trmWorkID& id, const TmGePoint3d& point, trmCylinder& 
     return best >= 0.0;
 }
 
-// The messages posted while a wait was answered by acting on a window. As in the host's own
-// loop, the framework's windows see each message first, so that a modeless dialog's keys reach
-// it while a command waits.
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (CWnd::WalkPreTranslateTree(nullptr, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 
 class InputView final : public ITmInputView {
@@ -436,7 +423,7 @@ private:
     End Answer(std::u16string_view prompt, PipeGeometryItem& input, bool keywordEnds, const bool& stopped) {
         trm::IUserDriver& driver = trm::GetUserDriver();
         for (;;) {
-            PumpMessages();
+            trm::PumpWaitMessages();
             if (stopped)
                 return End::Stopped;
             const MonitorAnswer answer = driver.MonitorInput({std::u16string(prompt), KeywordNames()});
@@ -714,6 +701,18 @@ HRESULT trmCreateEntityMonitor(ITmEntity* entity, IEntityMonitor** out) {
 }
 
 namespace trm {
+
+// As in the host's own loop, the framework's windows see each message first, so that a
+// modeless dialog's keys reach it while a command waits.
+void PumpWaitMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (CWnd::WalkPreTranslateTree(nullptr, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
 
 ITmObject* AnsweredObject(const MonitorAnswer& answer, const std::string& verb) {
     ITmDocument* document = gpTmDocManager ? gpTmDocManager->getActiveDocument() : nullptr;

@@ -393,6 +393,7 @@ private:
         trm::MonitorWait wait;
         wait.prompt = trm::View(prompt);
         for (;;) {
+            trm::PumpWaitMessages();
             const trm::MonitorAnswer answer = trm::GetUserDriver().MonitorInput(wait);
             // Nobody there to answer ends the selection as Esc does, or it would be asked forever.
             if (answer.kind == trm::MonitorAnswer::Kind::Esc || answer.kind == trm::MonitorAnswer::Kind::Gone) {

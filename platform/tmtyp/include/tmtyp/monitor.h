@@ -163,6 +163,11 @@ namespace trm {
 
 struct MonitorAnswer;
 
+// The messages posted while a wait was answered by acting on a window (a button pressed while
+// a point or a selection is asked for): the wait lets them through before it asks again, or the
+// next action would find the window as it was before the press.
+void PumpWaitMessages();
+
 // The object of the active document that an answer naming one ("pick object N", "move object
 // last-1") stands for; null when there is none, reported as a failure that names `verb`'s line.
 ITmObject* AnsweredObject(const MonitorAnswer& answer, const std::string& verb);
