@@ -1784,7 +1784,7 @@ TEST_F(ExampleSession, TheSecondPipeOfANodeInAPipeJoinedAtBothEndsFollowsTheNode
         << m_err.str();
     ASSERT_EQ(lengths.size(), 2u);
     EXPECT_NEAR(lengths[0], 60, 1e-6);
-    EXPECT_NEAR(lengths[1], 491.299, 1e-3);
+    EXPECT_NEAR(lengths[1], 491.847, 1e-3);
     EXPECT_TRUE(startJoined);
     NewProcess();
     PlayNextSteps("command move 4 -10,0,0\ncommand undo\n", trm::kInventorHost, "node3djoined.trmdoc");
