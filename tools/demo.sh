@@ -383,6 +383,7 @@ describe_output() {
         pipebendbrokencopy.trmdoc) what="the document of the pipe whose first bend is broken, as it was: its copy refused" ;;
         pipekitsfitted.trmdoc) what="the internal-cone pipe's document after the angle's moves took the kit and the pipe's end along, with a free nipple copied" ;;
         pipefitted.trmdoc) what="the 2D pipes' document after the angle's move took the pipe's end, nipple and nut along, with a free nipple and a free pipe copied" ;;
+        pipejoined3dback.trmdoc) what="the 3D pipe's document after its end's angle moved away and back, the move back undone" ;;
         pipejoined3dstart.trmdoc) what="the 3D pipe's document after its start followed the angle's two moves, the second undone" ;;
         pipejoined3dmove.trmdoc) what="the 3D pipe's document as it was: the move of the pipe joined at both ends was refused, naming both angles" ;;
         pipejoinedcopy.trmdoc) what="the 2D pipes' document with a copy of the joined pipe, free at both ends, left where it was by the angle's move" ;;
@@ -1695,6 +1696,9 @@ db.commit()' "$dir/templatedb/platform.db"
     cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoined3dstart.trmdoc"
     demo_step inventor pipejoined3dstart.trmdoc pipejoined3dstart.trms \
         "the angle at the 3D pipe's start moved out of the plane and then a little back: the start follows it both times; the undo takes the second move back"
+    cp "$dir/pipejoined3d.trmdoc" "$dir/pipejoined3dback.trmdoc"
+    demo_step inventor pipejoined3dback.trmdoc pipejoined3dback.trms \
+        "the angle at the 3D pipe's end moved 200 away and 200 back: the pipe comes back as it was drawn; the undo takes the move back out"
     cp "$dir/pipejoined.trmdoc" "$dir/insnodeoutline.trmdoc"
     demo_refused inventor insnodeoutline.trmdoc insnodeoutline.trms \
         "a node asked for on a line of a pipe's outline, off its axis: refused in words before anything changes, its line failed quoting them, no angle left behind"

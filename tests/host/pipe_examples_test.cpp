@@ -961,6 +961,48 @@ TEST_F(ExampleSession, AJoinedStartFollowsEachMoveOfItsPart) {
     }
 }
 
+// The angle at the 3D pipe's end moved away and back, in one session or with a reopen between the
+// moves: the pipe comes back as it was drawn, whatever the distance. The undo then takes the move
+// back out.
+TEST_F(ExampleSession, AJoinedEndMovedAwayAndBackComesBackAsDrawn) {
+    double length = -1;
+    const auto pipe = [&](ITmDocument& document) {
+        const auto pipes = PartsOfKind(document, u"PipeWithExternalCone");
+        ASSERT_FALSE(pipes.empty());
+        length = Number(*pipes[0], u"rPipeLen");
+    };
+    NewProcess();
+    ASSERT_EQ(Play("pipejoined3d.trms", trm::kInventorHost, "awayback.trmdoc", pipe), trm::host::kExitOk)
+        << m_err.str();
+    const double drawn = length;
+    for (const int shift : {200, 100, 250}) {
+        SCOPED_TRACE(shift);
+        const std::string away = "command move 1 " + std::to_string(-shift) + ",0,0\n";
+        const std::string back = "command move 1 " + std::to_string(shift) + ",0,0\n";
+        const std::string document = "awayback" + std::to_string(shift) + ".trmdoc";
+        std::filesystem::copy_file(TempDir() + "/awayback.trmdoc", TempDir() + "/" + document);
+        NewProcess();
+        ASSERT_EQ(PlayText(away, trm::kInventorHost, document, pipe), trm::host::kExitOk) << m_err.str();
+        const double moved = length;
+        EXPECT_GT(std::fabs(moved - drawn), 1);
+        NewProcess();
+        ASSERT_EQ(PlayText(back, trm::kInventorHost, document, pipe), trm::host::kExitOk) << m_err.str();
+        EXPECT_NEAR(length, drawn, 1e-6);
+        NewProcess();
+        ASSERT_EQ(PlayText(away + back, trm::kInventorHost, document, pipe), trm::host::kExitOk) << m_err.str();
+        EXPECT_NEAR(length, drawn, 1e-6);
+        NewProcess();
+        ASSERT_EQ(PlayText(away + back + "command undo\n", trm::kInventorHost, document, pipe),
+                  trm::host::kExitOk)
+            << m_err.str();
+        EXPECT_NEAR(length, moved, 1e-6);
+    }
+    NewProcess();
+    ASSERT_EQ(Play("pipejoined3dback.trms", trm::kInventorHost, "awayback.trmdoc", pipe), trm::host::kExitOk)
+        << m_err.str();
+    PlayNextSteps("command move 1 -40,0,0\ncommand undo\n", trm::kInventorHost, "awayback.trmdoc");
+}
+
 // Whether any of the pipe's ends is still joined to a part.
 bool JoinedAnywhere(const ITmIfaceEB98CA4F& pipe) {
     for (INT i = 0; i < pipe.links.GetSize(); ++i) {
@@ -1742,7 +1784,7 @@ TEST_F(ExampleSession, TheSecondPipeOfANodeInAPipeJoinedAtBothEndsFollowsTheNode
         << m_err.str();
     ASSERT_EQ(lengths.size(), 2u);
     EXPECT_NEAR(lengths[0], 60, 1e-6);
-    EXPECT_NEAR(lengths[1], 491.299, 1e-3);
+    EXPECT_NEAR(lengths[1], 491.847, 1e-3);
     EXPECT_TRUE(startJoined);
     NewProcess();
     PlayNextSteps("command move 4 -10,0,0\ncommand undo\n", trm::kInventorHost, "node3djoined.trmdoc");

@@ -1048,14 +1048,14 @@ TEST_F(RouteExampleSession, AnElbowWhoseLegOverrunsTheStraightIsNamedWithItsShor
 }
 
 // A person's pipe joined to the angle a route placed. The edit that moves the angle refits the
-// pipe to its port (475.249 -> 533.158). The edit that makes the angle give way leaves the pipe
+// pipe to its port (475.249 -> 531.182). The edit that makes the angle give way leaves the pipe
 // where it is, free at that end, named in the notification list, with no message box in the
 // middle of the command (the script has no answer for one); the document opens whole on the other
 // host kind. The same edit in a Russian session names the pipe in Russian, and undone there the
 // angle and the join are back.
 TEST_F(RouteExampleSession, APipeJoinedToARoutesFittingFollowsItOrIsSetFreeAndNamed) {
     ASSERT_EQ(Play("routejoinedpipe.trms", trm::kInventorHost, "joined.trmdoc"), trm::host::kExitOk) << m_err.str();
-    EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 475.249", "rPipeLen = 533.158"}));
+    EXPECT_EQ(PipeLengths(), (Strings{"rPipeLen = 475.249", "rPipeLen = 531.182"}));
     std::filesystem::copy_file(TempDir() + "/joined.trmdoc", TempDir() + "/joined_ru.trmdoc");
     NewProcess();
     m_out.str("");
@@ -1083,7 +1083,7 @@ TEST_F(RouteExampleSession, APipeJoinedToARoutesFittingFollowsItOrIsSetFreeAndNa
     // The undo takes the edit back: the pipe as the first edit left it, joined to the angle.
     const Strings lengths = PipeLengths();
     ASSERT_FALSE(lengths.empty());
-    EXPECT_EQ(lengths.back(), "rPipeLen = 533.158");
+    EXPECT_EQ(lengths.back(), "rPipeLen = 531.182");
     NewProcess();
     PlayNextSteps("command objects\n", trm::kDwgHost, "joined_ru.trmdoc");
 }

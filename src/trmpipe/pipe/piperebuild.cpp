@@ -196,9 +196,43 @@ static HRESULT RebuildOneBendM1(CManipulationTools& t, INT kind, const TmGePoint
     return t.WritePath(kWritePoints, kFormM1);
 }
 
+// The two bends at the moved end refitted as the pipe command's join fits them: the straight at
+// the far end keeps its length and place, only the moved end's straight grows from the least
+// straight, so the path depends on where the port is and not on the moves that led there. The
+// pipe drawn to a port is thus what comes back when the port returns.
+static bool RefitFromFarStraight(CManipulationTools& t, INT kind, const TmGePoint3d& p, const TmGeVector3d& d,
+                                 INT first) {
+    TmGePoint3d* g = t.m_Points.GetData() + first;
+    const PathSectionRow* rows = t.m_Rows.GetData() + first;
+    const INT farEnd = kind == 1 ? first + 3 : first, farCorner = kind == 1 ? first + 2 : first + 1;
+    PipeEndPair pair;
+    pair.startPoint = TangentToward(t.m_Rows, farEnd, farCorner);
+    pair.startDir = (t.m_Rows.GetData()[farCorner].point - pair.startPoint).normal();
+    pair.startLength = pair.startPoint.distanceTo(t.m_Rows.GetData()[farCorner].point);
+    pair.startRadius = rows[kind == 1 ? 2 : 1].radius;
+    pair.endPoint = p;
+    pair.endDir = d;
+    pair.endRadius = rows[kind == 1 ? 1 : 2].radius;
+    INT pathKind = 0;
+    if (pair.startLength < t.m_MinStraight || !pair.BuildPath(t.m_MinStraight, false, pathKind))
+        return false;
+    const TmGePoint3d corner = p + d * pair.endLength;
+    if (corner.distanceTo(g[kind == 1 ? 2 : 1]) < t.m_MinStraight)
+        return false;
+    g[kind == 1 ? 0 : 3] = p;
+    g[kind == 1 ? 1 : 2] = corner;
+    return true;
+}
+
 static HRESULT RebuildTwoBendsM1(CManipulationTools& t, INT kind, const TmGePoint3d& p, const TmGeVector3d& d) {
     const INT n = t.m_Points.GetSize();
     const INT first = kind == 1 ? 0 : n - 4;
+    if (RefitFromFarStraight(t, kind, p, d, first)) {
+        if (kind == 1)
+            MoveStart(t, p, d);
+        return t.WritePath(kWritePoints, kFormM1);
+    }
+    // Where the far straight cannot stay, both straights grow from their current lengths.
     TmGePoint3d* g = t.m_Points.GetData() + first;
     const PathSectionRow* rows = t.m_Rows.GetData() + first;
     PipeEndPair pair;
