@@ -32,15 +32,16 @@ demo_step() {
     fi
 }
 
-# demo_refused HOST DOC SCRIPT "what it shows"
+# demo_refused HOST DOC SCRIPT "what it shows" [trmhost options...]
 # Plays data/examples/SCRIPT on build/demo/DOC, a script one of whose lines is refused on purpose:
 # trmhost must end with 1, naming the line, and leave the document's file as it was.
 demo_refused() {
     local host=$1 doc=$2 script=$3 what=$4 status=0 before
+    shift 4
     echo "== $script (refused on purpose): $what"
     before=$(cksum < "$(demo_dir)/$doc")
     "$top/build/release/bin/trmhost" --host "$host" --doc "$(demo_dir)/$doc" $(check_option "$script") \
-        --script "$top/data/examples/$script" || status=$?
+        --script "$top/data/examples/$script" "$@" || status=$?
     if [ "$status" -ne 1 ] || [ "$(cksum < "$(demo_dir)/$doc")" != "$before" ]; then
         echo "demo: data/examples/$script ended with $status, or its document was saved" >&2
         exit 1
@@ -472,8 +473,6 @@ describe_output() {
         pdmsimport.trmdoc) what="the routes imported from the PDMS file" ;;
         routetubeotherhost.trmdoc) what="those routes after a tube's edit opened its route on the Inventor-type host: the tube as it was" ;;
         pdmsvalues.trmdoc) what="the one route of the PDMS file whose other branches hold values no pipe can have" ;;
-        pdmscut.trmdoc) what="a document into which the PDMS file cut short brought nothing" ;;
-        pdmsrefused.trmdoc) what="a document into which PDMS files of an unknown encoding, of two documents run together or with a 0 character brought nothing" ;;
         pdms-pipe.xml) what="the named pipe a PDMS import was refused from at once" ;;
         longnear.trmdoc) what="a route divided at 250 with its joint just short of the bend" ;;
         longbends.trmdoc) what="a route divided at 250 among two bends, no joint at a bend's end" ;;
@@ -1239,9 +1238,12 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
     demo_step inventor routetubeotherhost.trmdoc routetubeotherhost.trms \
         "a tube of those routes opened on the Inventor-type host: its route opens, the tube keeps its end and length"
     demo_step dwg pdmsvalues.trmdoc pdmsvalues.trms \
-        "PDMS branches with a value no pipe can have (no finite number, a size not above 0, a wall leaving no bore) named and left out; a file whose UTF-8 mark and declared encoding disagree refused, and one naming an attribute twice"
-    demo_step dwg pdmscut.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"
-    demo_step dwg pdmscut.trmdoc pdmscut_ru.trms \
+        "PDMS branches with a value no pipe can have (no finite number, a size not above 0, a wall leaving no bore) named and left out, the sound branch imported"
+    # PDMS files refused whole fail their line and leave that document as it was.
+    demo_refused dwg pdmsvalues.trmdoc pdmsbom1251.trms "a PDMS file whose UTF-8 mark and declared encoding disagree refused"
+    demo_refused dwg pdmsvalues.trmdoc pdmstwice.trms "a PDMS file naming an attribute twice refused"
+    demo_refused dwg pdmsvalues.trmdoc pdmscut.trms "a PDMS file cut short refused as such, naming the element left open"
+    demo_refused dwg pdmsvalues.trmdoc pdmscut_ru.trms \
         "the same PDMS file cut short refused in a Russian session" --lang ru
     # PDMS parts incomplete, of no length, of mixed sizes or beginning with a bend: refused or said.
     demo_step dwg pdmsparts.trmdoc pdmsparts.trms \
@@ -1256,10 +1258,13 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
         "the Russian session's PDMS routes opened again: whole as well" --lang ru
     rm -f "$dir/pdms-pipe.xml"
     mkfifo "$dir/pdms-pipe.xml"
-    demo_step dwg pdmsrefused.trmdoc pdmsrefused.trms \
-        "PDMS files refused naming why: an encoding the system cannot convert, UTF-8 declared as windows-1251, a second document element, a 0 character in a UTF-16 file; a named pipe refused at once"
-    demo_step dwg pdmsrefused.trmdoc pdmsrefused_ru.trms \
-        "the same PDMS files refused in a Russian session" --lang ru
+    # PDMS files refused naming why, each in either language.
+    for refused in pdmsrefused:"an encoding the system cannot convert" pdmsrefused1251:"UTF-8 declared as windows-1251" \
+            pdmsrefusedroot:"a second document element" pdmsrefusedzero:"a 0 character in a UTF-16 file" \
+            pdmsrefusedpipe:"a named pipe, at once"; do
+        demo_refused dwg pdmsvalues.trmdoc "${refused%%:*}.trms" "a PDMS file refused naming why: ${refused#*:}"
+        demo_refused dwg pdmsvalues.trmdoc "${refused%%:*}_ru.trms" "the same in a Russian session" --lang ru
+    done
     demo_step inventor pdmsplant.trmdoc pdmsplant.trms \
         "a PDMS plant of sixty one-tube branches, names shared three by three, imported as sixty routes; undone whole and imported again"
     demo_step dwg pdmsplant_ru.trmdoc pdmsplant.trms \
@@ -1559,7 +1564,7 @@ db.commit()' "$dir/templatedb/platform.db"
         "a pipe's wall as wide as half its diameter refused in a Russian session" --lang ru
     # A shipped document whose pipe's diameter is no number, played on a copy.
     cp "$top/data/examples/pipenandiameter.trmdoc" "$dir/pipenandiameter.trmdoc"
-    demo_step dwg pipenandiameter.trmdoc pipenandiameter.trms \
+    demo_refused dwg pipenandiameter.trmdoc pipenandiameter.trms \
         "a pipe whose diameter is no number: the bending export says so and writes nothing, the 2D dialog names the cause"
     # A shipped document whose DWG-type pipe was lifted off the drawing's plane, played on a copy.
     cp "$top/data/examples/pipelifted.trmdoc" "$dir/pipelifted.trmdoc"
@@ -1598,7 +1603,7 @@ db.commit()' "$dir/templatedb/platform.db"
         "the pipe whose first bend is broken copied: the copy not made, the box naming the bend, its ends, radius and centre"
     # The same document with a diameter of 0, a size no pipe has, played on a copy.
     cp "$top/data/examples/pipezerodiameter.trmdoc" "$dir/pipezerodiameter.trmdoc"
-    demo_step dwg pipezerodiameter.trmdoc pipezerodiameter.trms \
+    demo_refused dwg pipezerodiameter.trmdoc pipezerodiameter.trms \
         "a pipe whose diameter is 0: the bending export names the value and writes nothing, the 2D dialog stores nothing and says why"
     # The same document with its diameter whole and its wall no number, played on a copy.
     cp "$top/data/examples/pipenanwall.trmdoc" "$dir/pipenanwall.trmdoc"

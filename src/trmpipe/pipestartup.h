@@ -58,7 +58,8 @@ inline constexpr LPCWSTR kRouteParserFunctions[] = {u"URP_ChangeParametersEx", u
 // (pipeinsnode.cpp, the route side's routehostcmds.cpp, the PDMS import's routepdmscmd.cpp).
 HRESULT RunInsertNodeCommand(TRMVariant argument);
 void RunTestStartPL(TRMVariant argument);
-void RunImportPdms(TRMVariant argument);
+// E_ACCESSDENIED where the file, or every branch of it, was refused in a box.
+HRESULT RunImportPdms(TRMVariant argument);
 
 // The start-up and shut-down of the module, in their fixed order.
 void PipeModuleInit();

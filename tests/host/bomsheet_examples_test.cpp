@@ -495,11 +495,6 @@ TEST_F(BomsheetExamples, AUserFieldKeepsItsValuesThroughARename) {
         EXPECT_EQ(bytes.find(utf16(gone)), std::string::npos) << gone;
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 std::string Utf16(const std::string& text) {
     std::string wide;
     for (char c : text)

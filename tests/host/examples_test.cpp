@@ -91,6 +91,18 @@ TEST_F(ExampleSession, APipeIsDrawnEditedAndDraggedThroughItsScriptOnTheDwgHost)
         EXPECT_TRUE(std::filesystem::is_regular_file(m_out.str().substr(at + told.size(), end - at - told.size())))
             << m_out.str().substr(at, end - at);
     }
+    // Its bending data asked for with a pick beside the pipe says no pipe was picked and fails
+    // the line, leaving the document's file as it was.
+    const std::string drawn = FileBytes(TempDir() + "/pipe2d.trmdoc");
+    NewProcess();
+    EXPECT_EQ(Play("pipenotapipe.trms", trm::kDwgHost, "pipe2d.trmdoc"), trm::host::kExitFailed);
+    const auto shown = trm::EventsOf("msgbox");
+    const auto notAPipe = [](const std::string& e) {
+        return e.find("The picked object is not a pipe") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), notAPipe), 1)
+        << m_err.str();
+    EXPECT_TRUE(FileBytes(TempDir() + "/pipe2d.trmdoc") == drawn);
     // A grip of the joined pipe dragged and the angle moved, each undone, the document opened
     // again and by the other kind of host: the pipe is drawn as its path each time.
     PlayNextSteps("command grip 2 1 0,20,0\ncommand undo\ncommand move 1 -40,0,0\ncommand undo\n", trm::kDwgHost,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -144,6 +145,12 @@ private:
 };
 
 // The parametric parts of the document, by their element's name.
+// A file's bytes, to tell that a refused session left it as it was.
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 inline std::vector<ITmIfaceEB98CA4F*> PartsNamed(ITmDocument& document, const char16_t* name) {
     std::vector<ITmIfaceEB98CA4F*> parts;
     for (INT i = 0; i < document.objectCount(); ++i) {

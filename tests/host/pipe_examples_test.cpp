@@ -274,62 +274,53 @@ TEST_F(ExampleSession, AJointTheLegsOfADivisionCannotHoldIsNamedAndTheTubesEndTh
         << m_out.str();
 }
 
-// A PDMS file cut short is refused as such in either language, naming the element it leaves open
-// and its line (the script answers the message, which fails the play when there is none), and
-// nothing of it is imported.
-TEST_F(ExampleSession, APdmsFileCutShortIsRefusedAsSuchInEitherLanguage) {
-    std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
-    const struct {
-        const char* script;
-        trm::host::Language language;
-    } cases[] = {
-        {"pdmscut.trms", trm::host::Language::English},
-        {"pdmscut_ru.trms", trm::host::Language::Russian},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        m_language = c.language;
-        size_t tubes = 1;
-        ASSERT_EQ(Play(c.script, trm::kDwgHost, "pdmscut.trmdoc",
-                       [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
-                  trm::host::kExitOk)
-            << m_err.str();
-        EXPECT_EQ(tubes, 0u);
-    }
-}
-
-// PDMS files of an encoding the system cannot convert, of a second document element, or of a 0
-// character in UTF-16 followed by more are refused in either language, naming the encoding or
-// the line (the script answers each message), and nothing of them is imported; a named pipe
-// nothing writes into is refused at once.
-TEST_F(ExampleSession, PdmsFilesNoOneXmlTextIsMadeOfAreRefusedInEitherLanguage) {
+// PDMS files refused whole: cut short, of an encoding the system cannot convert or whose bytes
+// and declaration disagree, of a second document element, of a 0 character in UTF-16 followed by
+// more, naming an attribute twice, or a named pipe nothing writes into. Each is refused in the
+// words of its language (the script answers the box, which fails the play when there is none),
+// its line fails, and the document of the sound import is left as it was, opened again whole.
+TEST_F(ExampleSession, PdmsFilesRefusedWholeFailTheirLineInEitherLanguage) {
     std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");
     std::filesystem::create_directories("build/demo");
     std::filesystem::remove("build/demo/pdms-pipe.xml");
     ASSERT_EQ(mkfifo("build/demo/pdms-pipe.xml", 0666), 0);
-    const struct {
-        const char* script;
-        trm::host::Language language;
-    } cases[] = {
-        {"pdmsrefused.trms", trm::host::Language::English},
-        {"pdmsrefused_ru.trms", trm::host::Language::Russian},
+    const auto tubes = [](size_t& into) {
+        return [&into](ITmDocument& document) { into = PartsNamed(document, u"Pipe").size(); };
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        m_language = c.language;
-        size_t tubes = 1;
-        ASSERT_EQ(Play(c.script, trm::kDwgHost, "pdmsrefused.trmdoc",
-                       [&](ITmDocument& document) { tubes = PartsNamed(document, u"Pipe").size(); }),
-                  trm::host::kExitOk)
-            << m_err.str();
-        EXPECT_EQ(tubes, 0u);
-    }
+    size_t imported = 0;
+    ASSERT_EQ(Play("pdmsvalues.trms", trm::kDwgHost, "pdmsrefused.trmdoc", tubes(imported)), trm::host::kExitOk)
+        << m_err.str();
+    ASSERT_EQ(imported, 1u);
+    const std::string before = FileBytes(TempDir() + "/pdmsrefused.trmdoc");
+    // Each script in English, and in Russian where it has a Russian twin (name_ru.trms).
+    const struct {
+        const char* name;
+        bool russian;
+    } refusals[] = {{"pdmscut", true},         {"pdmsrefused", true},     {"pdmsrefused1251", true},
+                    {"pdmsrefusedroot", true}, {"pdmsrefusedzero", true}, {"pdmsrefusedpipe", true},
+                    {"pdmsbom1251", false},    {"pdmstwice", false}};
+    for (const auto& r : refusals)
+        for (const bool russian : {false, true}) {
+            if (russian && !r.russian)
+                continue;
+            const std::string script = std::string(r.name) + (russian ? "_ru" : "") + ".trms";
+            SCOPED_TRACE(script);
+            NewProcess();
+            m_language = russian ? trm::host::Language::Russian : trm::host::Language::English;
+            EXPECT_EQ(Play(script, trm::kDwgHost, "pdmsrefused.trmdoc"), trm::host::kExitFailed);
+            EXPECT_TRUE(FileBytes(TempDir() + "/pdmsrefused.trmdoc") == before);
+        }
+    m_language = trm::host::Language::English;
+    NewProcess();
+    size_t kept = 0;
+    ASSERT_EQ(PlayText("command objects\n", trm::kInventorHost, "pdmsrefused.trmdoc", tubes(kept)), trm::host::kExitOk)
+        << m_err.str();
+    EXPECT_EQ(kept, 1u);
 }
 
 // A PDMS file whose branches hold a value that is no finite number, or a tube no double can
-// measure, names each such branch with its part and value and builds only the sound branch; a
-// file whose UTF-8 mark and declared encoding disagree is refused naming both, and one whose
-// element names an attribute twice is refused naming it (the script answers each message).
+// measure, names each such branch with its part and value and builds only the sound branch (the
+// script answers each message); the import made, its line passes.
 TEST_F(ExampleSession, PdmsBranchesWithValuesNoPipeCanHaveAreNamedAndLeftOut) {
     // The example names its files from the project's top folder, as the demo plays it.
     std::filesystem::current_path(std::string(TRM_EXAMPLES_DIR) + "/../..");

@@ -17,11 +17,6 @@ bool Shown(const std::string& text) {
     return std::any_of(shown.begin(), shown.end(), [&](const std::string& e) { return e.find(text) != std::string::npos; });
 }
 
-std::string Bytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 // On the DWG-type host: "abc", "1e999" and "nan" are named and asked again, 3690 degrees are a
 // quarter turn; in the 2D dialog 300 cannot be given to the first straight and says why; the
 // double click given up leaves the pipe as drawn. Options no pipe can be built with are refused.
@@ -88,19 +83,20 @@ TEST_F(PipeValuesSession, DamagedPipesAreNamedAndNothingIsWritten) {
         const std::string name = c.name;
         const std::string document = TempDir() + "/" + name + ".trmdoc";
         std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/" + name + ".trmdoc", document);
-        const std::string before = Bytes(document);
+        const std::string before = FileBytes(document);
         const char* previous = std::getenv("TMPDIR");
         const std::string kept = previous ? previous : "";
         setenv("TMPDIR", TempDir().c_str(), 1);
         const int exit = c.typed ? PlayTyped(name + ".txt", trm::kDwgHost, name + ".trmdoc")
                                  : Play(name + ".trms", trm::kDwgHost, name + ".trmdoc");
         previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
-        ASSERT_EQ(exit, c.typed ? trm::host::kExitFailed : trm::host::kExitOk) << name << m_err.str();
+        // The refused export fails its line, at the terminal as in a script.
+        ASSERT_EQ(exit, trm::host::kExitFailed) << name << m_err.str();
         for (const auto& entry : std::filesystem::directory_iterator(TempDir()))
             EXPECT_NE(entry.path().filename().string().rfind("BMD", 0), 0u) << entry.path();
         EXPECT_TRUE(Shown(c.shown)) << name;
         EXPECT_TRUE(trm::EventsOf("shell").empty()) << name;
-        EXPECT_TRUE(Bytes(document) == before) << name;
+        EXPECT_TRUE(FileBytes(document) == before) << name;
     }
 }
 
@@ -128,12 +124,12 @@ TEST_F(PipeValuesSession, APipeOfTheOtherKindOfHostIsNamedAndKept) {
         NewProcess();
         double drawn = 0, kept = 0;
         ASSERT_EQ(Play(c.drawing, c.drawn, document, length(drawn)), trm::host::kExitOk) << m_err.str();
-        const std::string before = Bytes(TempDir() + "/" + document);
+        const std::string before = FileBytes(TempDir() + "/" + document);
         NewProcess();
         ASSERT_EQ(Play("pipeotherhost.trms", c.opened, document, length(kept)), trm::host::kExitOk) << m_err.str();
         EXPECT_EQ(kept, drawn);
         EXPECT_TRUE(Shown("The pipe's path was stored by the other kind of host"));
-        EXPECT_TRUE(Bytes(TempDir() + "/" + document) == before);
+        EXPECT_TRUE(FileBytes(TempDir() + "/" + document) == before);
     }
 }
 
@@ -143,11 +139,11 @@ TEST_F(PipeValuesSession, APipeOfTheOtherKindOfHostIsNamedAndKept) {
 TEST_F(PipeValuesSession, AWallThePathRecordCannotKeepIsNamed) {
     const std::string document = TempDir() + "/pipenanwall.trmdoc";
     std::filesystem::copy_file(std::string(TRM_EXAMPLES_DIR) + "/pipenanwall.trmdoc", document);
-    const std::string before = Bytes(document);
+    const std::string before = FileBytes(document);
     ASSERT_EQ(Play("pipenanwall.trms", trm::kDwgHost, "pipenanwall.trmdoc"), trm::host::kExitOk) << m_err.str();
     EXPECT_TRUE(Shown("The pipe's wall thickness nan is no wall a pipe can have"));
     EXPECT_FALSE(Shown("The pipe's path could not be stored."));
-    EXPECT_TRUE(Bytes(document) == before);
+    EXPECT_TRUE(FileBytes(document) == before);
 }
 
 // A pipe whose saved diameter is 0, typed at the terminal: its move and its grip's drag are
@@ -208,17 +204,20 @@ TEST_F(PipeValuesSession, ADamagedPathRecordIsNamedAndThePipesValuesKept) {
                   trm::host::kExitOk)
             << d.what << m_err.str();
         NewProcess();
+        // The refused export fails its line; the document opened again keeps the pipe's length.
+        ASSERT_EQ(PlayText(edits, trm::kDwgHost, document), trm::host::kExitFailed) << d.what << m_err.str();
+        EXPECT_TRUE(Shown("The pipe's path record is damaged and cannot be read, so the pipe cannot")) << d.what;
+        EXPECT_TRUE(Shown("so no bending data can be made of it")) << d.what;
+        EXPECT_TRUE(trm::EventsOf("shell").empty()) << d.what;
+        NewProcess();
         double length = 0;
-        ASSERT_EQ(PlayText(edits, trm::kDwgHost, document,
+        ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, document,
                            [&](ITmDocument& document) {
                                length = Number(*PartsNamed(document, u"Pipe with external cone").front(), u"rPipeLen");
                            }),
                   trm::host::kExitOk)
             << d.what << m_err.str();
         EXPECT_EQ(length, drawn) << d.what;
-        EXPECT_TRUE(Shown("The pipe's path record is damaged and cannot be read, so the pipe cannot")) << d.what;
-        EXPECT_TRUE(Shown("so no bending data can be made of it")) << d.what;
-        EXPECT_TRUE(trm::EventsOf("shell").empty()) << d.what;
     }
 }
 

@@ -39,12 +39,6 @@ TBBUTTON Separator() {
     return button;
 }
 
-void ShowText(UINT id) {
-    TrmStringW text;
-    LoadResString(text, id);
-    gpTmContext->showMessage(text);
-}
-
 PathSectionRow MakeRow(INT number, INT base, double radius, INT flags) {
     PathSectionRow row;
     row.number = number;
@@ -561,8 +555,7 @@ void CPipe3DModifyDialog::OnTools() {
         entry.attribute = tools.m_Rows.GetData()[i].attribute;
         tools.m_PathM1.Add(entry);
     }
-    if (FAILED(tools.ExportBendingData(m_hWnd, 0)))
-        ShowText(IDS_BMD_FAILED);
+    tools.ExportBendingDataSaid(m_hWnd);
 }
 
 void CPipe3DModifyDialog::OnScriptDialog() {

@@ -266,11 +266,11 @@ INT_PTR RunExportDialog(HWND parent, CExportBendindDataDialog*& dialog) {
 
 HRESULT CManipulationTools::ExportBendingData(HWND parent, INT) {
     // The pipe's bends are built around half its diameter: a diameter no pipe can have gives no
-    // table a machine can be given. The person is told so, and nothing is written (1, as for a
-    // cancelled dialog, so that no second message follows).
+    // table a machine can be given. The person is told so, and nothing is written (a refusal, so
+    // that no second message follows).
     if (const TrmStringW fault = DiameterFault(*this); !fault.IsEmpty()) {
         gpTmContext->showMessage(fault);
-        return S_FALSE;
+        return E_ACCESSDENIED;
     }
     CExportBendindDataDialog* dialog = nullptr;
     const INT_PTR answer = RunExportDialog(parent, dialog);
@@ -288,4 +288,12 @@ HRESULT CManipulationTools::ExportBendingData(HWND parent, INT) {
     if (FAILED(TemporaryFile(folder, file, toExcel ? u".xlsx" : u".txt")))
         return E_FAIL;
     return toExcel ? WriteWorkbook(parent, table, folder, file) : WriteTextFile(parent, table, folder, file);
+}
+
+HRESULT CManipulationTools::ExportBendingDataSaid(HWND parent) {
+    const HRESULT result = ExportBendingData(parent, 0);
+    if (!FAILED(result) || result == E_ACCESSDENIED)
+        return result;
+    gpTmContext->showMessage(ResString(IDS_BMD_FAILED));
+    return E_ACCESSDENIED;
 }

@@ -671,11 +671,7 @@ void CUniCreatePipe3DDialog::OnTools() {
         entry.attribute = row.attribute;
         tools.m_PathM1.Add(entry);
     }
-    if (FAILED(tools.ExportBendingData(m_hWnd, 0))) {
-        TrmStringW text;
-        LoadResString(text, IDS_BMD_FAILED);
-        gpTmContext->showMessage(text);
-    }
+    tools.ExportBendingDataSaid(m_hWnd);
 }
 
 void CUniCreatePipe3DDialog::OnScriptDialog() {

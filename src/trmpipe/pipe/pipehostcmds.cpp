@@ -149,22 +149,22 @@ void RunPipeCommand(TRMVariant) {
         gpTmTransManager->abortTransaction();
 }
 
-void RunExportBendingCommand(TRMVariant) {
+HRESULT RunExportBendingCommand(TRMVariant) {
     PipeGeometryItem input;
     if (!Pick(IDS_PIPE_SELECT_PROMPT, input))
-        return;
+        return S_OK;
     PipePart pipe = PickedPipe(input);
     // A pick beside the pipe, or on a fitting, is said: the command would end with no export.
     if (!pipe) {
         gpTmContext->showMessage(ResString(IDS_BMD_NOT_A_PIPE));
-        return;
+        return E_ACCESSDENIED;
     }
     TObjPtr<CManipulationTools> tools;
     HRESULT result = OpenTools(pipe, tools);
     // A stored path that cannot be read is named, rather than that the export failed.
     if (SUCCEEDED(result) && FAILED(tools->ReadPath())) {
         SayRecordDamaged(*pipe, *tools);
-        return;
+        return E_ACCESSDENIED;
     }
     // The export reads the corners of the path with their bend radii; a half turn or more has
     // no corner, and the user is told that rather than that the export failed.
@@ -172,11 +172,12 @@ void RunExportBendingCommand(TRMVariant) {
         result = tools->m_pExDataMgr->ConvertM2ToM1(&tools->m_PathM2, &tools->m_PathM1);
         if (result == E_NOTIMPL) {
             gpTmContext->showMessage(ResString(IDS_BMD_HALF_TURN_BEND));
-            return;
+            return E_ACCESSDENIED;
         }
     }
-    if (SUCCEEDED(result))
-        result = tools->ExportBendingData(gpTmContext->getMainWindow(), 0);
-    if (FAILED(result))
+    if (FAILED(result)) {
         gpTmContext->showMessage(ResString(IDS_BMD_FAILED));
+        return E_ACCESSDENIED;
+    }
+    return tools->ExportBendingDataSaid(gpTmContext->getMainWindow()) == E_ACCESSDENIED ? E_ACCESSDENIED : S_OK;
 }

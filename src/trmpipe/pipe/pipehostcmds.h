@@ -5,4 +5,6 @@
 #include "tmtyp/values.h"
 
 void RunPipeCommand(TRMVariant argument);
-void RunExportBendingCommand(TRMVariant argument);
+// E_ACCESSDENIED where the export was refused, or failed, in a box; S_OK otherwise (done, or
+// given up by the person).
+HRESULT RunExportBendingCommand(TRMVariant argument);

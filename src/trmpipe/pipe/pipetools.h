@@ -168,6 +168,9 @@ public:
     // 1 when the dialog is cancelled (or the workbook has no driver, which the user is told),
     // 0 after an export, a negative status when it failed.
     HRESULT ExportBendingData(HWND parent, INT source);
+    // The export with its failure said in a box: E_ACCESSDENIED after any box of a refusal or a
+    // failure, S_FALSE where the person cancelled it.
+    HRESULT ExportBendingDataSaid(HWND parent);
 
     // The route side's entry points.
     HRESULT MovePathEnds(bool startMoved, const TmGePoint3d& start, const TmGeVector3d& startDir, bool endMoved,

@@ -308,7 +308,7 @@ TEST_F(BendingExport, APipeWhoseDiameterIsNoNumberIsToldAndNothingIsWritten) {
     TObjPtr<CManipulationTools> tools = BentPipe();
     tools->m_Dn = std::numeric_limits<double>::quiet_NaN();
     Script("answer 57998 ok");
-    EXPECT_EQ(tools->ExportBendingData(nullptr, 0), S_FALSE);
+    EXPECT_EQ(tools->ExportBendingData(nullptr, 0), E_ACCESSDENIED);
     EXPECT_TRUE(Written(".txt").empty());
     EXPECT_TRUE(Written(".xlsx").empty());
     EXPECT_TRUE(trm::EventsOf("shell").empty());
