@@ -25,8 +25,6 @@ namespace {
 
 using P = TmGePoint3d;
 
-class RouteExampleSession : public ExampleSession {};
-
 // The texts of the lines the notification list holds.
 std::vector<std::u16string> NotificationLines() {
     std::vector<std::u16string> texts;
@@ -57,6 +55,23 @@ bool HasLine(const std::vector<TmDrawnItem>& lines, const P& a, const P& b) {
                (line.points[0].isEqualTo(b) && line.points[1].isEqualTo(a));
     });
 }
+
+class RouteExampleSession : public ExampleSession {
+protected:
+    // Opens `document` again in a Russian session on the DWG-type host: the route draws `lines`.
+    void ExpectLinesAfterARussianReopen(const std::string& document, const std::vector<TmDrawnItem>& lines) {
+        NewProcess();
+        m_language = trm::host::Language::Russian;
+        std::vector<TmDrawnItem> reopened;
+        ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, document,
+                           [&](ITmDocument& opened) { reopened = RouteLines(opened); }),
+                  trm::host::kExitOk)
+            << m_err.str();
+        ASSERT_EQ(reopened.size(), lines.size());
+        for (const TmDrawnItem& line : lines)
+            EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+    }
+};
 
 // Whether a line leaves the corner at the angle (in degrees) to the direction given.
 bool LeavesAt(const std::vector<TmDrawnItem>& lines, const P& corner, const TmGeVector3d& along, double degrees) {
@@ -414,16 +429,7 @@ TEST_F(RouteExampleSession, ALockUndoneAndRedoneShowsItsGlyphAgainAndTheRouteReo
     EXPECT_TRUE(HasLine(lines, P(0, 0, 0), P(300, 0, 0)));
     EXPECT_TRUE(HasLine(lines, P(300, 0, 0), P(300, 200, 0)));
 
-    NewProcess();
-    m_language = trm::host::Language::Russian;
-    std::vector<TmDrawnItem> reopened;
-    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "routelockundo.trmdoc",
-                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
-              trm::host::kExitOk)
-        << m_err.str();
-    ASSERT_EQ(reopened.size(), lines.size());
-    for (const TmDrawnItem& line : lines)
-        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+    ExpectLinesAfterARussianReopen("routelockundo.trmdoc", lines);
 }
 
 // On a route opened again, the Redo of a lock leaves Undo offered: the press waiting during the
@@ -437,16 +443,7 @@ TEST_F(RouteExampleSession, AnUndoAfterARedoIsOfferedOnARouteOpenedAgain) {
         << m_err.str();
     ASSERT_EQ(lines.size(), 2u);
 
-    NewProcess();
-    m_language = trm::host::Language::Russian;
-    std::vector<TmDrawnItem> reopened;
-    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "routerelockundo.trmdoc",
-                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
-              trm::host::kExitOk)
-        << m_err.str();
-    ASSERT_EQ(reopened.size(), lines.size());
-    for (const TmDrawnItem& line : lines)
-        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+    ExpectLinesAfterARussianReopen("routerelockundo.trmdoc", lines);
 }
 
 // Values no route can take, typed in the wizard, are each named in a message and the value held
@@ -857,16 +854,7 @@ TEST_F(RouteExampleSession, AHundredStepsUndoneAndRedoneGiveBackTheRouteDrawn) {
     for (const TmDrawnItem& line : straight)
         EXPECT_TRUE(HasLine(lines, line.points[0], line.points[1]));
 
-    NewProcess();
-    m_language = trm::host::Language::Russian;
-    std::vector<TmDrawnItem> reopened;
-    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "walked.trmdoc",
-                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
-              trm::host::kExitOk)
-        << m_err.str();
-    ASSERT_EQ(reopened.size(), lines.size());
-    for (const TmDrawnItem& line : lines)
-        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+    ExpectLinesAfterARussianReopen("walked.trmdoc", lines);
 
     NewProcess();
     std::vector<TmDrawnItem> shorter;
@@ -894,16 +882,7 @@ TEST_F(RouteExampleSession, ADrawingGoneOnFromARedoneStepWalksBackAndForthToTheS
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(HasLine(lines, corner(i), corner(i + 1))) << i;
 
-    NewProcess();
-    m_language = trm::host::Language::Russian;
-    std::vector<TmDrawnItem> reopened;
-    ASSERT_EQ(PlayText("command objects\n", trm::kDwgHost, "routestepsredo.trmdoc",
-                       [&](ITmDocument& document) { reopened = RouteLines(document); }),
-              trm::host::kExitOk)
-        << m_err.str();
-    ASSERT_EQ(reopened.size(), lines.size());
-    for (const TmDrawnItem& line : lines)
-        EXPECT_TRUE(HasLine(reopened, line.points[0], line.points[1]));
+    ExpectLinesAfterARussianReopen("routestepsredo.trmdoc", lines);
 }
 
 // Turns the keeping of events off for its scope, as trmhost does for its whole process.
