@@ -12,6 +12,7 @@
 #include "tmtyp/invariants.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
+#include "win/resource.h"
 
 namespace involca::test {
 namespace {
