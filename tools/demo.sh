@@ -553,6 +553,8 @@ describe_output() {
         gearfractionstored_ru.trmdoc) what="the same named in a Russian session on the DWG-type host" ;;
         gearfractionspur.trmdoc) what="a spur gear part stored with 5.0000001 teeth, shown as held in the grid, mended to 5" ;;
         gearfractionspur_ru.trmdoc) what="the same in a Russian session on the DWG-type host" ;;
+        gearpairstored.trmdoc) what="a bevel gear part stored with shifts of 2, read and mended" ;;
+        gearpairstored_ru.trmdoc) what="the same in a Russian session on the Inventor-type host" ;;
         gearpartsoutofstep_ru.trmdoc) what="the same two parts told in a Russian session on the Inventor-type host" ;;
         gearpartsoutofstep.trmdoc) what="two bevel gear parts linked to one analysis the wizard changed from one part's cancelled dialog: both told which of their values that analysis no longer takes, and named again when read in a Russian session" ;;
         gearpartquote.trmdoc) what="a bevel gear part whose refused grid values were quoted as typed, in Russian and on the Inventor-type host" ;;
@@ -1453,6 +1455,13 @@ sys.exit(zones != ["B1"])' "$dir/leadercopyzone/spc_simple1.xlsx" ||
     cp "$top/data/examples/gearfractionspur.trmdoc" "$dir/gearfractionspur_ru.trmdoc"
     demo_typed dwg gearfractionspur_ru.trmdoc gearfractionspur_ru.txt \
         "the same stored part in a Russian session on the DWG-type host: shown as held, 5 taken" --lang ru
+    # A stored pair the analysis refuses is named as it is read in one sentence, in either language.
+    cp "$top/data/examples/gearpairstored.trmdoc" "$dir/gearpairstored.trmdoc"
+    demo_typed dwg gearpairstored.trmdoc gearpairstored.txt \
+        "a bevel gear part stored with shifts of 2: read naming the pair as a clause of one sentence; the shift mended to 0, undone"
+    cp "$top/data/examples/gearpairstored.trmdoc" "$dir/gearpairstored_ru.trmdoc"
+    demo_typed inventor gearpairstored_ru.trmdoc gearpairstored_ru.txt \
+        "the same stored part read in a Russian session on the Inventor-type host: one sentence, the shift mended" --lang ru
     # A value refused in the property grid is quoted as typed, in Russian and on the other host.
     demo_typed dwg gearpartquote.trmdoc gearpartquote_ru.txt \
         "a bevel gear part refusing \"4,0\" teeth, \"45,50\" degrees, a shift of \"1e3\" and the form \"2,0000000001\", each quoted as typed in Russian" --lang ru

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -375,6 +376,22 @@ TrmStringW GearPartFaultText(const GearPartValueFault& fault, LPCWSTR typed, UIN
     return text;
 }
 
+// A sentence said as a clause of a list: its first letter small and its full stop dropped, so that
+// "...takes: these gears cannot mesh: ..." reads on as one sentence in either language.
+static TrmStringW AsClause(TrmStringW sentence) {
+    std::u16string text(sentence.GetString());
+    if (!text.empty() && text.back() == u'.')
+        text.pop_back();
+    if (!text.empty()) {
+        char16_t& first = text.front();
+        if ((first >= u'A' && first <= u'Z') || (first >= u'\u0410' && first <= u'\u042F'))
+            first = static_cast<char16_t>(first + 0x20);
+        else if (first == u'\u0401')
+            first = u'\u0451';
+    }
+    return TrmStringW(text.c_str());
+}
+
 TrmStringW StoredFaultText(const GearPartValueFault& fault) {
     // Said as held: six digits would make 5.0000001 teeth "5 ... not a whole number".
     const TrmStringW number = FormatExactInWords(fault.number);
@@ -388,7 +405,7 @@ TrmStringW StoredFaultText(const GearPartValueFault& fault) {
         return one;
     }
     if (fault.PairFault())
-        return GearMeshFaultText(fault.pair);
+        return AsClause(GearMeshFaultText(fault.pair));
     if (fault.head && !fault.heads.Any()) {
         one.Format(LoadResourceText(IDS_STORED_CUTTER_NONE), number.GetString());
         return one;

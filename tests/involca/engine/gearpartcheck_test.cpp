@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/gearpartcheck.h"
+#include "engine/gearpartvalues.h"
 #include "involcatest.h"
 #include "tmtyp/document.h"
 #include "tmtyp/invariants.h"
 #include "tmtyp/objmanager.h"
 #include "tmtyp/parametricpart.h"
 #include "win/resource.h"
+#include "win/text.h"
 
 namespace involca::test {
 namespace {
@@ -98,6 +100,27 @@ TEST_F(GearPartCheckTest, APairTheAnalysisRefusesIsNamedInItsWordsAndTheSessions
     trm::SetUiLanguage(0x0409);
     ASSERT_EQ(russian.size(), 1u);
     EXPECT_NE(russian[0].find("не меньше 47,4 мм"), std::string::npos) << russian[0];
+}
+
+// The same pair stored and read back: its words among the part's kept values read as one
+// sentence, "...no gear part takes: these gears cannot mesh: ... It keeps them" (it read
+// ": These gears ... nearer 0.. It keeps them"), and so in a Russian session.
+TEST_F(GearPartCheckTest, AStoredPairTheAnalysisRefusesReadsAsOneSentence) {
+    ITmIfaceEB98CA4F* part = Part(u"BevelGear", {{u"sigma", 90}, {u"beta", 35}, {u"m", 3}, {u"z", 20}, {u"z2", 40},
+                                                  {u"b", 20}, {u"x", 2}, {u"x2", 0}, {u"rForm", 2}, {u"rHeadAngle", 1},
+                                                  {u"dCutter", 40}});
+    const struct {
+        LANGID language;
+        const char* clause;
+    } sessions[] = {{0x0409, "takes: these gears cannot mesh: "},
+                    {0x0419, "\xD0\xBC\xD0\xBE\xD0\xB6\xD0\xB5\xD1\x82: \xD1\x8D\xD1\x82\xD0\xB8 "}};  // "может: эти "
+    for (const auto& session : sessions) {
+        trm::SetUiLanguage(session.language);
+        const std::string text = trm::ToUtf8(StoredOutOfRangeText(GearPartFaults(*part, part->parameters)).GetString());
+        EXPECT_NE(text.find(session.clause), std::string::npos) << text;
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
+    }
+    trm::SetUiLanguage(0x0409);
 }
 
 }  // namespace
