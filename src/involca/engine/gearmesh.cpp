@@ -146,6 +146,11 @@ UINT ContactWords(const GearMeshFault& fault, GearMeshDoor door) {
     return fault.lowAddendum ? IDS_MESH_CONTACT_RATIO_ADDENDUM : IDS_MESH_CONTACT_RATIO_TEETH;
 }
 
+// The height a tooth lacks: its addendum or its dedendum.
+static TrmStringW HeightWord(Kind kind) {
+    return LoadResourceText(kind == Kind::NoAddendum ? IDS_MESH_ADDENDUM : IDS_MESH_DEDENDUM);
+}
+
 // The clause naming what fails at the inner end of a ring too wide.
 TrmStringW InnerEndText(const GearMeshFault& fault) {
     const TrmStringW gear = LoadResourceText(fault.innerGear == 0 ? IDS_WHEEL_PINION : IDS_WHEEL_GEAR);
@@ -155,9 +160,8 @@ TrmStringW InnerEndText(const GearMeshFault& fault) {
     switch (fault.innerKind) {
     case Kind::NoAddendum:
     case Kind::NoDedendum: {
-        const TrmStringW height =
-            LoadResourceText(fault.innerKind == Kind::NoAddendum ? IDS_MESH_ADDENDUM : IDS_MESH_DEDENDUM);
-        text.Format(LoadResourceText(IDS_MESH_INNER_HEIGHT), height.GetString(), gear.GetString(), value.GetString());
+        text.Format(LoadResourceText(IDS_MESH_INNER_HEIGHT), HeightWord(fault.innerKind).GetString(), gear.GetString(),
+                    value.GetString());
         break;
     }
     case Kind::PointedInnerEnd: text.Format(LoadResourceText(IDS_MESH_INNER_POINTED), gear.GetString(), value.GetString()); break;
@@ -340,9 +344,8 @@ TrmStringW GearMeshFaultText(const GearMeshFault& fault, GearMeshDoor door) {
     }
     case Kind::NoAddendum:
     case Kind::NoDedendum: {
-        const TrmStringW height =
-            LoadResourceText(fault.kind == Kind::NoAddendum ? IDS_MESH_ADDENDUM : IDS_MESH_DEDENDUM);
-        text.Format(LoadResourceText(IDS_MESH_NO_HEIGHT), height.GetString(), gear.GetString(), value.GetString());
+        text.Format(LoadResourceText(IDS_MESH_NO_HEIGHT), HeightWord(fault.kind).GetString(), gear.GetString(),
+                    value.GetString());
         break;
     }
     case Kind::ContactRatio: text.Format(LoadResourceText(ContactWords(fault, door)), value.GetString()); break;
